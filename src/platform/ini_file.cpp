@@ -1,0 +1,101 @@
+#include "platform/ini_file.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/errors.h"
+#include "platform/registry_file.h"
+
+namespace rudoz::platform {
+namespace {
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+IniFile IniFile::Parse(std::string_view text, const std::string& file) {
+  IniFile ini;
+  if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  Sec* current = nullptr;
+  int lineNo = 0;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t nl = text.find('\n', start);
+    std::string_view line = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+    ++lineNo;
+    start = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
+    std::string_view t = Trim(line);
+    if (t.empty() || t.front() == ';' || t.front() == '#') continue;
+    auto fail = [&](const std::string& what) {
+      throw WorkstationError(file + ", line " + std::to_string(lineNo) + ": " + what);
+    };
+    if (t.front() == '[') {
+      std::size_t close = t.find(']');
+      if (close == std::string_view::npos) fail("section line without closing ']'");
+      std::string_view rest = Trim(t.substr(close + 1));
+      if (!rest.empty() && rest.front() != ';') fail("unexpected text after the section name");
+      std::string name(Trim(t.substr(1, close - 1)));
+      current = nullptr;
+      for (Sec& s : ini.sections_)
+        if (EqualsIgnoreCase(s.name, name)) current = &s;
+      if (!current) {
+        ini.sections_.push_back({name, {}});
+        current = &ini.sections_.back();
+      }
+      continue;
+    }
+    std::size_t eq = t.find('=');
+    if (eq == std::string_view::npos) fail("expected 'key=value', a [section] or a ';' comment");
+    if (!current) fail("key outside any [section]");
+    std::string key(Trim(t.substr(0, eq)));
+    if (key.empty()) fail("key without a name");
+    std::string_view value = Trim(t.substr(eq + 1));
+    // A ';' after the value starts a comment, as in the examples of the contract.
+    std::size_t semi = value.find(';');
+    while (semi != std::string_view::npos && semi > 0 && value[semi - 1] != ' ' && value[semi - 1] != '\t')
+      semi = value.find(';', semi + 1);
+    if (semi != std::string_view::npos) value = Trim(value.substr(0, semi));
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    current->entries.emplace_back(key, std::string(value));
+  }
+  return ini;
+}
+
+IniFile IniFile::Load(const std::string& hostPath, const std::string& displayName) {
+  std::ifstream in(hostPath, std::ios::binary);
+  if (!in) throw WorkstationError(displayName + ": cannot be read");
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return Parse(ss.str(), displayName);
+}
+
+const IniFile::Sec* IniFile::Find(std::string_view section) const {
+  for (const Sec& s : sections_)
+    if (EqualsIgnoreCase(s.name, section)) return &s;
+  return nullptr;
+}
+
+bool IniFile::HasKey(std::string_view section, std::string_view key) const {
+  if (const Sec* s = Find(section))
+    for (const auto& [k, v] : s->entries)
+      if (EqualsIgnoreCase(k, key)) return true;
+  return false;
+}
+
+std::string IniFile::Get(std::string_view section, std::string_view key, std::string_view def) const {
+  if (const Sec* s = Find(section))
+    for (const auto& [k, v] : s->entries)
+      if (EqualsIgnoreCase(k, key)) return v;
+  return std::string(def);
+}
+
+std::vector<std::pair<std::string, std::string>> IniFile::Section(std::string_view section) const {
+  if (const Sec* s = Find(section)) return s->entries;
+  return {};
+}
+
+}  // namespace rudoz::platform

@@ -1,0 +1,86 @@
+#pragma once
+// The registry export format of the Windows registry editor, read into a key tree and written
+// back whole: version 5 files (UTF-16LE with a byte-order mark, or UTF-8) and REGEDIT4 files
+// (Windows-1252). A rewrite keeps every line it did not change exactly as it was read, so a
+// support technician's comments and the order of keys and values survive the tool's fixes.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/win_types.h"
+
+namespace rudoz::platform {
+
+struct RegistryValue {
+  std::string name;                // Windows-1252; empty for the default value
+  DWORD type = REG_NONE;
+  std::vector<std::uint8_t> data;  // as Windows keeps it: string types in UTF-16LE
+};
+
+class RegistryFile {
+ public:
+  enum class Encoding { Utf16Le, Utf8, Utf8Bom, Ansi };
+
+  // Reads and parses a file; throws WorkstationError naming the file and the line.
+  static RegistryFile Load(const std::string& hostPath, const std::string& displayName);
+  // Parses file bytes; displayName is what error messages call the file.
+  static RegistryFile Parse(std::string_view bytes, const std::string& displayName);
+
+  // Full key paths start with the root key's name ("HKEY_LOCAL_MACHINE\SOFTWARE\...", the short
+  // forms HKLM and HKCR are accepted). Names are matched without regard to case.
+  bool KeyExists(std::string_view path) const;
+  // Names of the direct subkeys, as stored, in the order the registry enumerates them
+  // (alphabetical, ignoring case).
+  std::vector<std::string> SubKeys(std::string_view path) const;
+  const RegistryValue* FindValue(std::string_view keyPath, std::string_view name) const;
+  std::vector<const RegistryValue*> Values(std::string_view keyPath) const;
+
+  // Sets a value (data in the stored form), creating the key when it is missing. Only the
+  // lines of that value (or of the new key) change in the written file.
+  void SetValue(std::string_view keyPath, std::string_view name, DWORD type,
+                std::vector<std::uint8_t> data);
+
+  // The whole file in the format and encoding it was read in.
+  std::string Serialize() const;
+  // Writes the file atomically: a reader, or a crash at any moment, sees the old or the new
+  // file, never a mix. Returns false (and keeps the old file) when writing fails.
+  bool Save(const std::string& hostPath) const;
+
+  bool IsVersion5() const { return version5_; }
+  Encoding encoding() const { return encoding_; }
+
+ private:
+  struct Entry {
+    std::string text;  // UTF-8, every physical line with its own line ending
+  };
+  struct Key {
+    std::string path;                            // as stored
+    std::vector<RegistryValue> values;
+    std::vector<int> valueEntries;               // entry of each value, -1 when none yet
+    std::map<std::string, std::string> children; // folded name -> stored name
+    int headerEntry = -1;                        // the key's own line; -1 when only implied
+  };
+
+  Key& EnsureKey(std::string_view path);
+  const Key* FindKey(std::string_view path) const;
+  std::string FormatValueLine(const RegistryValue& v) const;
+  void InsertEntry(int at, std::string text);
+
+  std::vector<Entry> entries_;
+  std::map<std::string, Key> keys_;  // folded full path -> key
+  Encoding encoding_ = Encoding::Utf8;
+  bool version5_ = true;
+  std::string eol_ = "\r\n";
+};
+
+// Canonical form of a key path for look-ups: short root names expanded, leading and trailing
+// backslashes dropped, letters folded to upper case (Windows-1252 aware).
+std::string FoldKeyPath(std::string_view path);
+// Windows-1252 upper-case fold for comparisons that ignore case.
+std::string FoldCase(std::string_view s);
+bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+
+}  // namespace rudoz::platform

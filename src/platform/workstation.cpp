@@ -1,0 +1,167 @@
+#include "platform/workstation.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/workstation_impl.h"
+
+namespace rudoz::platform {
+
+struct Workstation::Services_ {
+  std::unique_ptr<IRegistry> registry;
+  std::unique_ptr<IServices> services;
+  std::unique_ptr<IWindowList> windows;
+  std::unique_ptr<ISockets> sockets;
+  std::unique_ptr<ICom> com;
+  std::unique_ptr<IShell> shell;
+  std::unique_ptr<ISystemInfo> system;
+  std::unique_ptr<IFileSystem> files;
+  std::unique_ptr<IModules> modules;
+};
+
+namespace {
+
+bool IsDir(const std::string& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+bool Exists(const std::string& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0;
+}
+
+// The entry of dir whose name equals name ignoring case; exact matches win.
+std::optional<std::string> FindEntry(const std::string& dir, const std::string& name) {
+  if (Exists(dir + "/" + name)) return name;
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return std::nullopt;
+  std::optional<std::string> found;
+  while (dirent* e = ::readdir(d)) {
+    std::string n = e->d_name;
+    if (n == "." || n == "..") continue;
+    if (EqualsIgnoreCase(n, name)) {
+      found = n;
+      break;
+    }
+  }
+  ::closedir(d);
+  return found;
+}
+
+}  // namespace
+
+std::unique_ptr<Workstation> Workstation::Open(const std::string& folder) {
+  if (!IsDir(folder)) throw WorkstationError("Workstation folder " + folder + " does not exist");
+  std::unique_ptr<Workstation> ws(new Workstation());
+  ws->folder_ = folder;
+  while (ws->folder_.size() > 1 && ws->folder_.back() == '/') ws->folder_.pop_back();
+  const std::string reg = ws->folder_ + "/registry.reg";
+  if (!Exists(reg)) throw WorkstationError(reg + ": the workstation has no registry.reg");
+  ws->registry_ = RegistryFile::Load(reg, reg);
+  const std::string ini = ws->folder_ + "/workstation.ini";
+  if (Exists(ini)) ws->ini_ = IniFile::Load(ini, ini);
+
+  auto s = std::make_unique<Services_>();
+  Workstation& w = *ws;
+  s->registry = detail::MakeRegistry(w);
+  s->services = detail::MakeServices(w);
+  s->windows = detail::MakeWindowList(w);
+  s->sockets = detail::MakeSockets(w);
+  s->com = detail::MakeCom(w);
+  s->shell = detail::MakeShell(w);
+  s->system = detail::MakeSystemInfo(w);
+  s->files = detail::MakeFileSystem(w);
+  s->modules = detail::MakeModules(w);
+  ws->services_ = std::move(s);
+  return ws;
+}
+
+std::string Workstation::DefaultFolder(const std::string& programDir) {
+  if (const char* env = std::getenv("RUDOZ_WORKSTATION"); env && *env) return env;
+  return programDir + "/workstations/server";
+}
+
+Workstation::~Workstation() = default;
+
+IRegistry& Workstation::Registry() { return *services_->registry; }
+IServices& Workstation::Services() { return *services_->services; }
+IWindowList& Workstation::Windows() { return *services_->windows; }
+ISockets& Workstation::Sockets() { return *services_->sockets; }
+ICom& Workstation::Com() { return *services_->com; }
+IShell& Workstation::Shell() { return *services_->shell; }
+ISystemInfo& Workstation::System() { return *services_->system; }
+IFileSystem& Workstation::Files() { return *services_->files; }
+IModules& Workstation::Modules() { return *services_->modules; }
+
+bool Workstation::SaveRegistry() { return registry_.Save(folder_ + "/registry.reg"); }
+
+bool Workstation::IsAdministrator() const { return ini_.Get("User", "Administrator", "1") != "0"; }
+
+std::string Workstation::Normalize(std::string_view windowsPath) const {
+  std::string p(windowsPath);
+  for (char& c : p)
+    if (c == '/') c = '\\';
+  if (p.rfind("\\\\", 0) == 0) return {};  // UNC: names nothing here
+  std::string programDir = ini_.Get("System", "ProgramDir", "C:\\Program Files\\Norvex\\Ledgerwell Point of Sale 8.0");
+  bool absolute = p.size() >= 2 && p[1] == ':' &&
+                  ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'));
+  if (!absolute) {
+    if (!p.empty() && p[0] == '\\') p = programDir.substr(0, 2) + p;  // root of the current drive
+    else p = programDir + "\\" + p;
+  }
+  std::string drive(1, static_cast<char>(std::toupper(static_cast<unsigned char>(p[0]))));
+  std::vector<std::string> parts;
+  std::size_t start = 2;
+  while (start <= p.size()) {
+    std::size_t bs = p.find('\\', start);
+    std::string part = p.substr(start, bs == std::string::npos ? std::string::npos : bs - start);
+    start = bs == std::string::npos ? p.size() + 1 : bs + 1;
+    // Windows drops trailing dots and blanks of a name.
+    while (!part.empty() && (part.back() == ' ' || part.back() == '.') && part != "." && part != "..")
+      part.pop_back();
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();  // ".." above the drive root stays at the root
+      continue;
+    }
+    parts.push_back(part);
+  }
+  std::string out = drive + ":";
+  for (const std::string& part : parts) out += "\\" + part;
+  if (parts.empty()) out += "\\";
+  return out;
+}
+
+std::optional<std::string> Workstation::Resolve(std::string_view windowsPath) const {
+  std::string norm = Normalize(windowsPath);
+  if (norm.empty()) return std::nullopt;
+  auto drive = FindEntry(folder_, norm.substr(0, 1));
+  if (!drive || !IsDir(folder_ + "/" + *drive)) return std::nullopt;
+  std::string host = folder_ + "/" + *drive;
+  std::size_t start = 3;
+  while (start < norm.size()) {
+    std::size_t bs = norm.find('\\', start);
+    std::string part = norm.substr(start, bs == std::string::npos ? std::string::npos : bs - start);
+    start = bs == std::string::npos ? norm.size() : bs + 1;
+    if (part.find('/') != std::string::npos || part.find('\0') != std::string::npos) return std::nullopt;
+    auto entry = FindEntry(host, part);
+    if (!entry) return std::nullopt;
+    host += "/" + *entry;
+  }
+  return host;
+}
+
+bool Workstation::IsLocked(std::string_view windowsPath) const {
+  std::string norm = FoldCase(Normalize(windowsPath));
+  if (norm.empty()) return false;
+  for (const auto& [key, value] : ini_.Section("Locks"))
+    if (FoldCase(Normalize(value)) == norm) return true;
+  return false;
+}
+
+}  // namespace rudoz::platform

@@ -1,0 +1,58 @@
+#pragma once
+// The workstation folder: a folder that stands for one Windows machine (its registry export,
+// the facts Windows keeps outside the registry, its drives as folders). Every platform service
+// of the tool is answered from it.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/ini_file.h"
+#include "platform/platform.h"
+#include "platform/registry_file.h"
+
+namespace rudoz::platform {
+
+class Workstation final : public Platform {
+ public:
+  // Reads the folder; throws WorkstationError for a missing folder or a registry.reg /
+  // workstation.ini that does not parse (the message names the file and the line).
+  static std::unique_ptr<Workstation> Open(const std::string& folder);
+  // The folder named by RUDOZ_WORKSTATION, else the bundled one beside the program.
+  static std::string DefaultFolder(const std::string& programDir);
+  ~Workstation() override;
+
+  IRegistry& Registry() override;
+  IServices& Services() override;
+  IWindowList& Windows() override;
+  ISockets& Sockets() override;
+  ICom& Com() override;
+  IShell& Shell() override;
+  ISystemInfo& System() override;
+  IFileSystem& Files() override;
+  IModules& Modules() override;
+
+  const std::string& folder() const { return folder_; }
+  const IniFile& ini() const { return ini_; }
+  RegistryFile& registryFile() { return registry_; }
+  // Stores the registry file after a change; false when it could not be written.
+  bool SaveRegistry();
+
+  // Path mapping. Resolves a Windows path to the existing file or directory of this machine
+  // that it names (case-insensitive), or nullopt.
+  std::optional<std::string> Resolve(std::string_view windowsPath) const;
+  // A Windows path made absolute (relative to the program directory), with '.' and '..'
+  // resolved and '/' read as '\'; empty for UNC paths.
+  std::string Normalize(std::string_view windowsPath) const;
+  bool IsLocked(std::string_view windowsPath) const;
+  bool IsAdministrator() const;
+
+ private:
+  Workstation() = default;
+  struct Services_;
+  std::string folder_;
+  RegistryFile registry_;
+  IniFile ini_;
+  std::unique_ptr<Services_> services_;
+};
+
+}  // namespace rudoz::platform

@@ -1,0 +1,189 @@
+#include <dirent.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/errors.h"
+#include "platform/registry_file.h"
+#include "platform/version_resource.h"
+#include "platform/workstation_impl.h"
+
+namespace rudoz::platform {
+
+namespace detail {
+
+bool MatchMask(std::string_view name, std::string_view mask) {
+  // Iterative wildcard match with back-tracking to the last '*'.
+  std::string n = FoldCase(name), m = FoldCase(mask);
+  std::size_t i = 0, j = 0, star = std::string::npos, mark = 0;
+  while (i < n.size()) {
+    if (j < m.size() && (m[j] == '?' || m[j] == n[i])) {
+      ++i;
+      ++j;
+    } else if (j < m.size() && m[j] == '*') {
+      star = j++;
+      mark = i;
+    } else if (star != std::string::npos) {
+      j = star + 1;
+      i = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (j < m.size() && m[j] == '*') ++j;
+  // "*.*" matches names without a dot too, as on Windows.
+  if (j < m.size() && m.substr(j) == ".*") j = m.size();
+  return j == m.size();
+}
+
+}  // namespace detail
+
+namespace {
+
+class HostReadFile final : public IReadFile {
+ public:
+  explicit HostReadFile(int fd) : fd_(fd) {}
+  ~HostReadFile() override { ::close(fd_); }
+  std::uint64_t Size() const override {
+    struct stat st {};
+    return ::fstat(fd_, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+  }
+  std::size_t Read(void* buffer, std::size_t size) override {
+    std::size_t done = 0;
+    while (done < size) {
+      ssize_t n = ::read(fd_, static_cast<char*>(buffer) + done, size - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    return done;
+  }
+  int NativeHandle() const override { return fd_; }
+
+ private:
+  int fd_;
+};
+
+bool StatIs(const std::optional<std::string>& host, bool dir) {
+  if (!host) return false;
+  struct stat st {};
+  if (::stat(host->c_str(), &st) != 0) return false;
+  return dir ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode);
+}
+
+class WsFiles final : public IFileSystem {
+ public:
+  explicit WsFiles(Workstation& ws) : ws_(ws) {}
+
+  bool FileExists(std::string_view path) const override { return StatIs(ws_.Resolve(path), false); }
+  bool DirectoryExists(std::string_view path) const override { return StatIs(ws_.Resolve(path), true); }
+
+  std::vector<FindData> FindFiles(std::string_view pathWithMask) const override {
+    std::vector<FindData> out;
+    std::string norm(pathWithMask);
+    for (char& c : norm)
+      if (c == '/') c = '\\';
+    std::size_t bs = norm.rfind('\\');
+    std::string dir = bs == std::string::npos ? std::string() : norm.substr(0, bs + 1);
+    std::string mask = bs == std::string::npos ? norm : norm.substr(bs + 1);
+    if (mask.empty()) return out;
+    auto host = ws_.Resolve(dir.empty() ? "." : dir);
+    if (!StatIs(host, true)) return out;
+    DIR* d = ::opendir(host->c_str());
+    if (!d) return out;
+    while (dirent* e = ::readdir(d)) {
+      std::string name = e->d_name;
+      if (name == "." || name == ".." || !detail::MatchMask(name, mask)) continue;
+      struct stat st {};
+      if (::stat((*host + "/" + name).c_str(), &st) != 0) continue;
+      out.push_back({name, S_ISDIR(st.st_mode), static_cast<std::uint64_t>(st.st_size)});
+    }
+    ::closedir(d);
+    return out;
+  }
+
+  LONG OpenShared(std::string_view path, std::unique_ptr<IReadFile>& out) const override {
+    out.reset();
+    auto host = ws_.Resolve(path);
+    if (!StatIs(host, false)) return ERROR_FILE_NOT_FOUND;
+    if (ws_.IsLocked(path)) return ERROR_SHARING_VIOLATION;
+    int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return ERROR_ACCESS_DENIED;
+    out = std::make_unique<HostReadFile>(fd);
+    return ERROR_SUCCESS;
+  }
+
+  std::string ProgramDir() const override {
+    std::string dir = ws_.Normalize(ws_.ini().Get("System", "ProgramDir", "C:\\Program Files\\Norvex\\Ledgerwell Point of Sale 8.0"));
+    if (dir.empty() || dir.back() != '\\') dir += '\\';
+    return dir;
+  }
+  std::string ProgramPath() const override { return ProgramDir() + "ConnTest.exe"; }
+
+  std::optional<std::string> HostPath(std::string_view path) const override { return ws_.Resolve(path); }
+
+ private:
+  Workstation& ws_;
+};
+
+class WsModules final : public IModules {
+ public:
+  explicit WsModules(Workstation& ws) : ws_(ws) {}
+
+  void* LoadLibrary(std::string_view path, LONG& error) override {
+    auto host = ws_.Resolve(path);
+    if (!StatIs(host, false)) {
+      error = ERROR_FILE_NOT_FOUND;
+      return nullptr;
+    }
+    void* h = ::dlopen(host->c_str(), RTLD_NOW | RTLD_LOCAL);
+    error = h ? ERROR_SUCCESS : 193;  // ERROR_BAD_EXE_FORMAT
+    return h;
+  }
+  void* GetProcAddress(void* module, const char* name) const override {
+    return module && name ? ::dlsym(module, name) : nullptr;
+  }
+  void FreeLibrary(void* module) override {
+    if (module) ::dlclose(module);
+  }
+
+  DWORD GetFileVersionInfoSize(std::string_view path, LONG& error) const override {
+    std::vector<std::uint8_t> block;
+    if (!Read(path, block, error)) return 0;
+    return static_cast<DWORD>(block.size());
+  }
+  bool GetFileVersionInfo(std::string_view path, std::vector<std::uint8_t>& block) const override {
+    LONG error;
+    return Read(path, block, error);
+  }
+
+ private:
+  bool Read(std::string_view path, std::vector<std::uint8_t>& block, LONG& error) const {
+    auto host = ws_.Resolve(path);
+    if (!StatIs(host, false)) {
+      error = ERROR_FILE_NOT_FOUND;
+      return false;
+    }
+    std::ifstream in(*host, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    std::string image = ss.str();
+    auto res = ExtractVersionResource(image, error);
+    if (!res) return false;
+    block = std::move(*res);
+    return true;
+  }
+  Workstation& ws_;
+};
+
+}  // namespace
+
+namespace detail {
+std::unique_ptr<IFileSystem> MakeFileSystem(Workstation& ws) { return std::make_unique<WsFiles>(ws); }
+std::unique_ptr<IModules> MakeModules(Workstation& ws) { return std::make_unique<WsModules>(ws); }
+}  // namespace detail
+
+}  // namespace rudoz::platform

@@ -1,0 +1,44 @@
+#include "platform/errors.h"
+#include "platform/workstation_impl.h"
+
+namespace rudoz::platform {
+namespace {
+
+class WsSockets final : public ISockets {
+ public:
+  explicit WsSockets(Workstation& ws) : ws_(ws) {}
+
+  int Startup(unsigned short version) override {
+    if (Broken()) return WSASYSNOTREADY;
+    if ((version & 0xFF) < 1) return 10092;  // WSAVERNOTSUPPORTED
+    ++started_;
+    return 0;
+  }
+
+  int Cleanup() override {
+    if (started_ == 0) return WSANOTINITIALISED;
+    --started_;
+    return 0;
+  }
+
+  std::optional<HostEntry> GetHostByName(std::string_view name) const override {
+    if (started_ == 0 || Broken() || name.empty()) return std::nullopt;
+    if (EqualsIgnoreCase(name, "localhost")) return HostEntry{"localhost", {"127.0.0.1"}};
+    for (const auto& [host, address] : ws_.ini().Section("Hosts"))
+      if (EqualsIgnoreCase(host, name)) return HostEntry{host, {address}};
+    return std::nullopt;
+  }
+
+ private:
+  bool Broken() const { return EqualsIgnoreCase(ws_.ini().Get("Network", "Sockets", "working"), "broken"); }
+  Workstation& ws_;
+  int started_ = 0;
+};
+
+}  // namespace
+
+namespace detail {
+std::unique_ptr<ISockets> MakeSockets(Workstation& ws) { return std::make_unique<WsSockets>(ws); }
+}  // namespace detail
+
+}  // namespace rudoz::platform
