@@ -1,0 +1,226 @@
+#include "platform/workstation.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/errors.h"
+#include "support/workstation_builder.h"
+
+namespace rudoz::platform {
+namespace {
+
+using testing::ReadHostFile;
+using testing::WorkstationBuilder;
+using testing::WriteHostFile;
+
+constexpr const char* kIfKey = "SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters\\Interfaces\\{A1}";
+
+TEST(Workstation, MissingFolderAndBrokenFilesAreStartUpErrors) {
+  EXPECT_THROW(Workstation::Open("/nonexistent/rudoz"), WorkstationError);
+  WorkstationBuilder b;
+  b.Write();
+  WriteHostFile(b.folder() + "/workstation.ini", "[System]\nMajorVersion=5\nthis line is no key\n");
+  try {
+    Workstation::Open(b.folder());
+    FAIL();
+  } catch (const WorkstationError& e) {
+    EXPECT_EQ(std::string(e.what()), b.folder() + "/workstation.ini, line 3: expected 'key=value', a [section] or a ';' comment");
+  }
+  WriteHostFile(b.folder() + "/workstation.ini", "[System\n");
+  EXPECT_THROW(Workstation::Open(b.folder()), WorkstationError);
+}
+
+TEST(Workstation, PathsIgnoreCaseAndNeverLeaveTheFolder) {
+  WorkstationBuilder b;
+  b.File("C:\\Data\\Shop\\SvrMsgs20081203.log", "x").Ini("[System]\nProgramDir=C:\\Data\n");
+  auto ws = b.Open();
+  IFileSystem& f = ws->Files();
+  EXPECT_TRUE(f.FileExists("c:\\DATA\\shop\\svrmsgs20081203.LOG"));
+  EXPECT_TRUE(f.FileExists("C:/Data/Shop/SvrMsgs20081203.log"));
+  EXPECT_TRUE(f.DirectoryExists("C:\\Data\\Shop\\"));
+  EXPECT_FALSE(f.DirectoryExists("C:\\Data\\Shop\\SvrMsgs20081203.log"));
+  EXPECT_TRUE(f.FileExists("Shop\\SvrMsgs20081203.log"));  // relative to the program directory
+  EXPECT_TRUE(f.FileExists("C:\\..\\..\\Data\\Shop\\SvrMsgs20081203.log"));
+  EXPECT_FALSE(f.FileExists("\\\\SERVER1\\C\\Data\\Shop\\SvrMsgs20081203.log"));
+  EXPECT_FALSE(f.FileExists("D:\\Data\\Shop\\SvrMsgs20081203.log"));
+  EXPECT_FALSE(f.FileExists("C:\\..\\..\\registry.reg"));
+  auto found = f.FindFiles("C:\\data\\SHOP\\svrmsgs*.LOG");
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].name, "SvrMsgs20081203.log");
+  EXPECT_EQ(f.ProgramDir(), "C:\\Data\\");
+}
+
+TEST(Workstation, LockedFilesAnswerWithASharingViolation) {
+  WorkstationBuilder b;
+  b.File("C:\\Data\\a.log", "abc").Ini("[Locks]\nl1=c:\\data\\A.LOG\n");
+  auto ws = b.Open();
+  std::unique_ptr<IReadFile> file;
+  EXPECT_EQ(ws->Files().OpenShared("C:\\Data\\a.log", file), ERROR_SHARING_VIOLATION);
+  EXPECT_EQ(ws->Files().OpenShared("C:\\Data\\b.log", file), ERROR_FILE_NOT_FOUND);
+}
+
+TEST(Workstation, RegistryReadsFollowTheAnsiCalls) {
+  WorkstationBuilder b;
+  b.Reg(std::string("[HKEY_LOCAL_MACHINE\\") + kIfKey + "]\n"
+        "\"TCPAllowedPorts\"=hex(7):30,00,00,00,00,00\n"
+        "\"Name\"=\"Caf\xC3\xA9\"\n"
+        "\"Count\"=dword:0000002a\n");
+  auto ws = b.Open();
+  std::unique_ptr<IRegistryKey> key;
+  ASSERT_EQ(ws->Registry().OpenKey(RootKey::LocalMachine, std::string("\\") + kIfKey, KEY_READ, key), ERROR_SUCCESS);
+  RegData d;
+  ASSERT_EQ(key->QueryValue("tcpallowedports", d), ERROR_SUCCESS);
+  EXPECT_EQ(d.type, REG_MULTI_SZ);
+  EXPECT_EQ(d.bytes, (std::vector<std::uint8_t>{'0', 0, 0}));
+  EXPECT_EQ(ReadRegString(*key, "Name"), "Caf\xE9");
+  EXPECT_EQ(ReadRegString(*key, "Missing"), "");
+  EXPECT_THROW(ReadRegString(*key, "Count"), ERegistryException);
+  EXPECT_EQ(key->SetValue("Count", REG_DWORD, "\1\0\0\0", 4), ERROR_ACCESS_DENIED);  // read-only
+  EXPECT_EQ(ws->Registry().OpenKey(RootKey::LocalMachine, "SOFTWARE\\Nothing", KEY_READ, key), ERROR_FILE_NOT_FOUND);
+}
+
+TEST(Workstation, WritesNeedAnAdministratorAndLandInTheFile) {
+  WorkstationBuilder b;
+  b.Reg(std::string("[HKEY_LOCAL_MACHINE\\") + kIfKey + "]\n\"UDPAllowedPorts\"=hex(7):00,00\n");
+  {
+    b.Ini("[User]\nAdministrator=0\n");
+    auto ws = b.Open();
+    std::unique_ptr<IRegistryKey> key;
+    EXPECT_EQ(ws->Registry().OpenKey(RootKey::LocalMachine, kIfKey, KEY_ALL_ACCESS, key), ERROR_ACCESS_DENIED);
+  }
+  WriteHostFile(b.folder() + "/workstation.ini", "");
+  auto ws = Workstation::Open(b.folder());
+  std::unique_ptr<IRegistryKey> key;
+  ASSERT_EQ(ws->Registry().OpenKey(RootKey::LocalMachine, kIfKey, KEY_ALL_ACCESS, key), ERROR_SUCCESS);
+  ASSERT_EQ(key->SetValue("UDPAllowedPorts", REG_MULTI_SZ, "0\0\0", 3), ERROR_SUCCESS);
+  EXPECT_EQ(ReadHostFile(b.folder() + "/registry.reg"),
+            std::string("Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\") + kIfKey +
+                "]\n\"UDPAllowedPorts\"=hex(7):30,00,00,00,00,00\n");
+}
+
+TEST(Workstation, AFailedWriteKeepsTheOldRegistry) {
+  WorkstationBuilder b;
+  b.Reg("[HKEY_LOCAL_MACHINE\\A]\n\"V\"=dword:00000001\n");
+  auto ws = b.Open();
+  const std::string before = ReadHostFile(b.folder() + "/registry.reg");
+  std::unique_ptr<IRegistryKey> key;
+  ASSERT_EQ(ws->Registry().OpenKey(RootKey::LocalMachine, "A", KEY_ALL_ACCESS, key), ERROR_SUCCESS);
+  // The temporary file the write goes through cannot be created (a folder holds its name).
+  const std::string blocker = b.folder() + "/registry.reg.tmp-" + std::to_string(::getpid());
+  ASSERT_EQ(::mkdir(blocker.c_str(), 0700), 0);
+  EXPECT_EQ(key->SetValue("V", REG_DWORD, "\2\0\0\0", 4), ERROR_WRITE_FAULT);
+  ::rmdir(blocker.c_str());
+  EXPECT_EQ(ReadHostFile(b.folder() + "/registry.reg"), before);
+  RegData d;
+  key->QueryValue("V", d);
+  EXPECT_EQ(d.bytes[0], 1);
+}
+
+// A reader running beside a writer that keeps rewriting the registry only ever sees a whole
+// old or a whole new file.
+TEST(Workstation, ReadersNeverSeeAHalfWrittenRegistry) {
+  WorkstationBuilder b;
+  std::string big;
+  for (int i = 0; i < 400; ++i) big += "\"Filler" + std::to_string(i) + "\"=\"" + std::string(100, 'x') + "\"\n";
+  b.Reg("[HKEY_LOCAL_MACHINE\\A]\n\"V\"=dword:00000000\n" + big);
+  b.Write();
+  const std::string path = b.folder() + "/registry.reg";
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto ws = Workstation::Open(b.folder());
+    std::unique_ptr<IRegistryKey> key;
+    ws->Registry().OpenKey(RootKey::LocalMachine, "A", KEY_ALL_ACCESS, key);
+    for (std::uint32_t i = 1; i <= 200; ++i) key->SetValue("V", REG_DWORD, &i, 4);
+    ::_exit(0);
+  }
+  int reads = 0;
+  while (::waitpid(child, nullptr, WNOHANG) == 0 || reads == 0) {
+    std::string text = ReadHostFile(path);
+    RegistryFile rf = RegistryFile::Parse(text, "registry.reg");  // throws on a torn file
+    ASSERT_EQ(rf.Values("HKLM\\A").size(), 401u);
+    ++reads;
+  }
+  EXPECT_GT(reads, 0);
+}
+
+TEST(Workstation, ComCreationFollowsRegistrationAndConsent) {
+  static const GUID kClass = MakeGuid("{0A9A2713-AD44-4FEF-9247-02ACF9D0C95F}");
+  int created = 0;
+  RegisterComClass(kClass, [&](const GUID&, void** out) {
+    ++created;
+    *out = nullptr;
+    return S_OK;
+  });
+  WorkstationBuilder b;
+  b.Reg("[HKEY_CLASSES_ROOT\\Some.Prog\\CLSID]\n@=\"{0A9A2713-AD44-4FEF-9247-02ACF9D0C95F}\"\n")
+      .Ini("[User]\nElevationConsent=0\n");
+  auto ws = b.Open();
+  void* p = nullptr;
+  EXPECT_EQ(ws->Com().CoCreateInstance(kClass, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IUnknown, &p),
+            REGDB_E_CLASSNOTREG);
+  GUID clsid;
+  EXPECT_EQ(ws->Com().CLSIDFromProgID(u"some.prog", clsid), S_OK);
+  EXPECT_EQ(clsid, kClass);
+  EXPECT_EQ(ws->Com().CLSIDFromProgID(u"HNetCfg.FwMgr", clsid), CO_E_CLASSSTRING);
+  EXPECT_EQ(ws->Com().CoGetObject(u"Elevation:Administrator!new:{0A9A2713-AD44-4FEF-9247-02ACF9D0C95F}", nullptr,
+                                  IID_IUnknown, &p),
+            HRESULT_ERROR_CANCELLED);
+  EXPECT_EQ(created, 0);
+  EXPECT_EQ(SystemErrorText(REGDB_E_CLASSNOTREG), "Class not registered");
+  EXPECT_EQ(SystemErrorText(HRESULT_ERROR_CANCELLED), "The operation was canceled by the user");
+}
+
+TEST(Workstation, HostLookUpsNeedStartedWorkingSockets) {
+  WorkstationBuilder b;
+  b.Ini("[Hosts]\nSERVER1=127.0.0.1\n");
+  auto ws = b.Open();
+  ISockets& s = ws->Sockets();
+  EXPECT_FALSE(s.GetHostByName("localhost"));
+  ASSERT_EQ(s.Startup(0x0202), 0);
+  EXPECT_EQ(s.GetHostByName("LOCALHOST")->officialName, "localhost");
+  EXPECT_EQ(s.GetHostByName("server1")->addresses, std::vector<std::string>{"127.0.0.1"});
+  EXPECT_FALSE(s.GetHostByName("POS2"));
+
+  WorkstationBuilder broken;
+  broken.Ini("[Network]\nSockets=broken\n");
+  auto ws2 = broken.Open();
+  EXPECT_NE(ws2->Sockets().Startup(0x0202), 0);
+  EXPECT_FALSE(ws2->Sockets().GetHostByName("localhost"));
+}
+
+TEST(Workstation, ServicesAndWindowsComeFromTheFacts) {
+  WorkstationBuilder b;
+  b.Reg("[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\KVPOSDBServiceV8]\n"
+        "\"ImagePath\"=\"\\\"C:\\\\DB\\\\KVPOSDBService.exe\\\" -x\"\n"
+        "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\Other]\n")
+      .Ini("[Services]\nKVPOSDBServiceV8=paused\nGhost=running\n[TopLevelWindows]\nw1=Shell_TrayWnd\nw2=kvposdbservice v8 application class\n");
+  auto ws = b.Open();
+  LONG err;
+  auto scm = ws->Services().OpenSCManager(SC_MANAGER_CONNECT, err);
+  auto svc = scm->OpenService("kvposdbservicev8", SERVICE_QUERY_CONFIG | SERVICE_QUERY_STATUS, err);
+  ASSERT_TRUE(svc);
+  DWORD state = 0;
+  ASSERT_TRUE(svc->QueryStatus(state));
+  EXPECT_EQ(state, SERVICE_PAUSED);
+  std::string path;
+  EXPECT_FALSE(svc->QueryConfigBinaryPath(10, path));
+  ASSERT_TRUE(svc->QueryConfigBinaryPath(svc->QueryConfigSize(), path));
+  EXPECT_EQ(path, "\"C:\\DB\\KVPOSDBService.exe\" -x");
+  ASSERT_TRUE(scm->OpenService("Other", SERVICE_QUERY_STATUS, err)->QueryStatus(state));
+  EXPECT_EQ(state, SERVICE_STOPPED);
+  EXPECT_FALSE(scm->OpenService("Ghost", SERVICE_QUERY_STATUS, err));
+  EXPECT_EQ(err, ERROR_SERVICE_DOES_NOT_EXIST);
+  std::vector<std::string> classes;
+  ws->Windows().EnumTopLevelWindows([&](std::string_view c) {
+    classes.emplace_back(c);
+    return classes.size() < 1;
+  });
+  EXPECT_EQ(classes, std::vector<std::string>{"Shell_TrayWnd"});
+}
+
+}  // namespace
+}  // namespace rudoz::platform
