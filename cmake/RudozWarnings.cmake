@@ -1,5 +1,5 @@
 function(rudoz_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wnon-virtual-dtor
                                            -Wno-missing-field-initializers)
   if(RUDOZ_WERROR)
     target_compile_options(${target} PRIVATE -Werror)

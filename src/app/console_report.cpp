@@ -1,0 +1,137 @@
+#include "app/console_report.h"
+
+#include <exception>
+
+#include "app/startup_check.h"
+#include "app/verification_pass.h"
+#include "platform/cp1252.h"
+
+namespace rudoz {
+
+const char* StatusLineCaption(TStatusLine line) {
+  switch (line) {
+    case TStatusLine::InstallType:
+      return "RUDOZ install type:";
+    case TStatusLine::ServiceStatus:
+      return "RUDOZ DB Service Status:";
+    case TStatusLine::TcpIp:
+      return "TCP/IP Protocol:";
+    case TStatusLine::WinFirewall:
+      return "Windows Firewall Status:";
+    case TStatusLine::OtherFirewall:
+      return "3-rd Party Firewall Status:";
+    case TStatusLine::FileName:
+      return "File Name:";
+    case TStatusLine::LastStartUpDate:
+      return "Last Started:";
+    case TStatusLine::StartupStatus:
+      return "Startup Status:";
+  }
+  return "";
+}
+
+TConsoleReport::TConsoleReport(std::ostream& out) : out_(out) {
+  // The design-time state of the window.
+  visible_.fill(true);
+  visible_[static_cast<int>(TPassControl::RemoveFiltering)] = false;
+  visible_[static_cast<int>(TPassControl::OpenPorts)] = false;
+}
+
+void TConsoleReport::SetStatusText(TStatusLine line, const std::string& text) {
+  lines_[static_cast<int>(line)].text = text;
+}
+
+void TConsoleReport::SetStatusColor(TStatusLine line, TColor color) { lines_[static_cast<int>(line)].color = color; }
+
+void TConsoleReport::SetControlVisible(TPassControl control, bool visible) {
+  visible_[static_cast<int>(control)] = visible;
+}
+
+bool TConsoleReport::IsControlVisible(TPassControl control) const { return visible_[static_cast<int>(control)]; }
+
+void TConsoleReport::CollapseDatabaseArea() { clientHeight_ = 205 + 13 + 25 + 12; }
+
+void TConsoleReport::Emit(const std::string& ansi) { out_ << cp1252::ToUtf8(ansi) << '\n'; }
+
+TModalResult TConsoleReport::Show(TMsgDlgType kind, const std::string& text, TMsgButtons buttons) {
+  std::string flat;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      flat += " / ";
+      ++i;
+    } else if (text[i] == '\n' || text[i] == '\r') {
+      flat += " / ";
+    } else {
+      flat += text[i];
+    }
+  }
+  Emit(std::string(MessageBoxTitle(kind)) + ": " + flat);
+  return buttons == TMsgButtons::YesNo ? mrYes : mrOk;
+}
+
+bool TConsoleReport::LineShown(TStatusLine line) const {
+  if (lines_[static_cast<int>(line)].text.empty()) return false;
+  switch (line) {
+    case TStatusLine::ServiceStatus:
+      return IsControlVisible(TPassControl::ServiceStatusInfo);
+    case TStatusLine::FileName:
+    case TStatusLine::LastStartUpDate:
+    case TStatusLine::StartupStatus:
+      return IsControlVisible(TPassControl::DBInfoPanel);
+    default:
+      return true;
+  }
+}
+
+void TConsoleReport::PrintWindow() {
+  for (int i = 0; i < kStatusLineCount; ++i) {
+    auto line = static_cast<TStatusLine>(i);
+    if (!LineShown(line)) continue;
+    const Line& l = lines_[static_cast<std::size_t>(i)];
+    const char* colour = l.color == clGreen ? "green" : l.color == clRed ? "red" : l.color == clBlue ? "blue" : "default";
+    Emit(std::string(StatusLineCaption(line)) + " " + l.text + " [" + colour + "]");
+  }
+  const bool area = IsControlVisible(TPassControl::DBInfoPanel);
+  struct Button {
+    TPassControl control;
+    bool inArea;
+    const char* caption;
+  };
+  static constexpr Button kButtons[] = {
+      {TPassControl::RemoveFiltering, false, "Remove Filtering"},
+      {TPassControl::OpenPorts, false, "Add applications to exception list"},
+      {TPassControl::ViewDatabaseLog, true, "View Complete Database Log..."},
+      {TPassControl::Instructions, true, "Display Fix Instructions..."},
+      {TPassControl::LookupErrorMessages, true, "Look Up Error Messages..."},
+  };
+  for (const Button& b : kButtons)
+    if (IsControlVisible(b.control) && (!b.inArea || area)) Emit(std::string("button: ") + b.caption);
+}
+
+void TConsoleReport::PrintError(const std::string& message) { Emit("Error: " + message); }
+
+bool TConsoleReport::AnyRedLine() const {
+  for (int i = 0; i < kStatusLineCount; ++i)
+    if (LineShown(static_cast<TStatusLine>(i)) && lines_[static_cast<std::size_t>(i)].color == clRed) return true;
+  return false;
+}
+
+int RunConsoleReport(std::ostream& out) {
+  TConsoleReport report(out);
+  if (!ProgramIsInInstallationDirectory()) {
+    report.Show(mtInformation, kNotInInstallationDirectory, TMsgButtons::OK);
+    return 2;
+  }
+  TPassResults results;
+  try {
+    RunVerificationPass(report, results);
+  } catch (const std::exception& e) {
+    report.PrintWindow();
+    report.PrintError(e.what());
+    return 2;
+  }
+  report.PrintWindow();
+  return report.AnyRedLine() ? 1 : 0;
+}
+
+}  // namespace rudoz

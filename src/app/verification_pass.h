@@ -1,0 +1,48 @@
+#pragma once
+// The verification pass: every probe of the workstation in a fixed order, each answer turned
+// into a status line, the fix buttons and the database area shown as the answers call for.
+#include <string>
+
+#include "app/pass_view.h"
+
+namespace rudoz {
+
+// What the last pass found, read by the main window's buttons.
+struct TPassResults {
+  std::string FLastLogPath;
+  std::string FCompanyDataName;
+};
+
+// The status texts of the pass.
+namespace pass_texts {
+inline constexpr const char* kNotAdmin =
+    "Could not verify security rights for the user. \r\nPlease use administrative account to run this tool.";
+inline constexpr const char* kNotInstalled = "RUDOZ not Installed";
+inline constexpr const char* kServerWorkstation = "Server Workstation";
+inline constexpr const char* kClientWorkstation = "Client Workstation";
+inline constexpr const char* kRunning = "Running";
+inline constexpr const char* kStopped = "Stopped/Not Started";
+inline constexpr const char* kTcpIpUnbound = "Some of adapter(s) may have disabled TCP/IP protocol.";
+inline constexpr const char* kTcpIpBroken = "Absent/Broken";
+inline constexpr const char* kTcpIpEnabled = "Enabled";
+inline constexpr const char* kPortsBlocked = "Ports: %s blocked.";
+inline constexpr const char* kNoOsFirewall = "No OS Firewall. OS Version: ";
+inline constexpr const char* kExceptionsMissing = "Some of RUDOZ Applications are not defined in Firewall exceptions.";
+inline constexpr const char* kExceptionsDefined = "Needed RUDOZ Application exceptions defined in Windows Firewall.";
+inline constexpr const char* kFirewallDisabled = "Windows Firewall disabled.";
+inline constexpr const char* kCheckConfigurationFor = "Please check configuration for ";
+inline constexpr const char* kNotDetected = "Not detected.";
+inline constexpr const char* kConfigLoadError = "Could not load configuration file.";
+inline constexpr const char* kNeverStarted = "Never started.";
+inline constexpr const char* kStartedSuccessfully = "Started successfully";
+}  // namespace pass_texts
+
+// Empties the eight status lines (colours stay), hides the fix buttons, the instructions button
+// and the database area, shows the look-up button, and pumps once.
+void ClearResults(IPassView& view);
+
+// Runs the pass. An error that a probe does not catch ends the pass and propagates to the
+// caller (the application's top-level handler); the cursor is restored on every exit.
+void RunVerificationPass(IPassView& view, TPassResults& results);
+
+}  // namespace rudoz

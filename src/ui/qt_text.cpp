@@ -1,0 +1,30 @@
+#include "ui/qt_text.h"
+
+#include <QApplication>
+#include <QPalette>
+
+#include "platform/cp1252.h"
+
+namespace rudoz {
+
+QString ToQString(std::string_view ansi) { return QString::fromStdU16String(cp1252::ToUtf16(ansi)); }
+
+std::string FromQString(const QString& text) { return cp1252::FromUtf16(text.toStdU16String()); }
+
+QColor ToQColor(TColor color) {
+  if (color & 0x80000000u) {
+    const QPalette palette = QApplication::palette();
+    switch (color) {
+      case clBtnFace:
+        return palette.color(QPalette::Button);
+      case clGrayText:
+        return palette.color(QPalette::Disabled, QPalette::WindowText);
+      default:
+        return palette.color(QPalette::WindowText);
+    }
+  }
+  return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                static_cast<int>((color >> 16) & 0xFF));
+}
+
+}  // namespace rudoz

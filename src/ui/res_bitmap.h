@@ -1,0 +1,34 @@
+#pragma once
+// Pictures of the program's resources, addressed by number or by name, and the image control
+// that shows one and sizes itself to it.
+#include <QLabel>
+#include <QPixmap>
+#include <string>
+
+namespace rudoz {
+
+// Resources live under ":/res/bitmap/" as "<number>.png" or "<NAME>.png". Null when missing.
+QPixmap LoadResourceBitmap(int id);
+QPixmap LoadResourceBitmap(const std::string& name);
+
+class TResBitmap : public QLabel {
+  Q_OBJECT
+
+ public:
+  explicit TResBitmap(QWidget* parent = nullptr);
+
+  // Loads the picture and, with AutoSize, takes its size. A missing resource leaves the
+  // control empty.
+  void SetResourceId(int id);
+  void SetResourceName(const std::string& name);
+  int ResourceId() const { return resourceId_; }
+  void SetAutoSize(bool on);
+  bool AutoSize() const { return autoSize_; }
+
+ private:
+  void Apply(const QPixmap& picture);
+  int resourceId_ = 0;
+  bool autoSize_ = true;
+};
+
+}  // namespace rudoz
