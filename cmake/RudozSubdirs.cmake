@@ -19,11 +19,21 @@ function(rudoz_add_all_subdirs)
   endforeach()
 endfunction()
 
-# rudoz_add_gtest(<name> SOURCES ... LIBS ...): one test executable, discovered by CTest.
+# rudoz_add_gtest(<name> [QT] SOURCES ... LIBS ...): one test executable, discovered by CTest.
+# QT: the test drives real widgets (offscreen) and gets a main() that makes the application.
+# OWN_MAIN: the test brings its own main().
 function(rudoz_add_gtest name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "QT;OWN_MAIN" "" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(ARG_OWN_MAIN)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+    list(APPEND ARG_ENV "QT_QPA_PLATFORM=offscreen")
+  elseif(ARG_QT)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} rudoz_qt_test_main GTest::gtest GTest::gmock)
+    list(APPEND ARG_ENV "QT_QPA_PLATFORM=offscreen")
+  else()
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  endif()
   rudoz_warnings(${name})
   set(props "")
   if(ARG_ENV)
