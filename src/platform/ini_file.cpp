@@ -1,9 +1,8 @@
 #include "platform/ini_file.h"
 
-#include <fstream>
-#include <sstream>
 
 #include "platform/errors.h"
+#include "platform/host_file.h"
 #include "platform/registry_file.h"
 
 namespace rudoz::platform {
@@ -66,11 +65,9 @@ IniFile IniFile::Parse(std::string_view text, const std::string& file) {
 }
 
 IniFile IniFile::Load(const std::string& hostPath, const std::string& displayName) {
-  std::ifstream in(hostPath, std::ios::binary);
-  if (!in) throw WorkstationError(displayName + ": cannot be read");
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return Parse(ss.str(), displayName);
+  auto bytes = ReadHostFile(hostPath);
+  if (!bytes) throw WorkstationError(displayName + ": cannot be read");
+  return Parse(*bytes, displayName);
 }
 
 const IniFile::Sec* IniFile::Find(std::string_view section) const {

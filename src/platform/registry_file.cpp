@@ -5,11 +5,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "platform/cp1252.h"
 #include "platform/errors.h"
+#include "platform/host_file.h"
 
 namespace rudoz::platform {
 namespace {
@@ -171,11 +170,9 @@ std::string FoldKeyPath(std::string_view path) {
 }
 
 RegistryFile RegistryFile::Load(const std::string& hostPath, const std::string& displayName) {
-  std::ifstream in(hostPath, std::ios::binary);
-  if (!in) throw WorkstationError(displayName + ": cannot be read");
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return Parse(ss.str(), displayName);
+  auto bytes = ReadHostFile(hostPath);
+  if (!bytes) throw WorkstationError(displayName + ": cannot be read");
+  return Parse(*bytes, displayName);
 }
 
 RegistryFile RegistryFile::Parse(std::string_view bytes, const std::string& file) {

@@ -4,10 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 
 #include "platform/errors.h"
+#include "platform/host_file.h"
 #include "platform/registry_file.h"
 #include "platform/version_resource.h"
 #include "platform/workstation_impl.h"
@@ -167,11 +166,12 @@ class WsModules final : public IModules {
       error = ERROR_FILE_NOT_FOUND;
       return false;
     }
-    std::ifstream in(*host, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    std::string image = ss.str();
-    auto res = ExtractVersionResource(image, error);
+    auto image = ReadHostFile(*host);
+    if (!image) {
+      error = ERROR_ACCESS_DENIED;
+      return false;
+    }
+    auto res = ExtractVersionResource(*image, error);
     if (!res) return false;
     block = std::move(*res);
     return true;
