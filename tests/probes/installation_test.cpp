@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "platform/errors.h"
 #include "probe_fixtures.h"
 
@@ -45,6 +47,7 @@ TEST(InstallationTables, VersionsAndGenerations) {
 
 struct InstallDirCase {
   const char* name;
+  friend void PrintTo(const InstallDirCase& c, std::ostream* os) { *os << c.name; }
   std::string reg;
   std::string dir;  // created when not empty
   TProductVersion version;
@@ -128,6 +131,7 @@ TEST(DequoteCommand, Cases) {
 
 struct ServerCase {
   const char* name;
+  friend void PrintTo(const ServerCase& c, std::ostream* os) { *os << c.name; }
   std::string ini;
   std::string reg;
   bool serviceExeExists;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "probe_fixtures.h"
 
 namespace rudoz {
@@ -14,6 +16,7 @@ using testing::WorkstationBuilder;
 
 struct StatusCase {
   const char* name;
+  friend void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
   bool installed;        // the service has its key
   std::string state;     // [Services] entry; empty: none
   std::string window;    // [TopLevelWindows] class; empty: none

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <filesystem>
 #include <vector>
 
@@ -48,6 +50,7 @@ TEST(MultiSzToText, NeverReadsPastTheBuffer) {
 
 struct CollectCase {
   const char* name;
+  friend void PrintTo(const CollectCase& c, std::ostream* os) { *os << c.name; }
   std::string text;
   char prefix;
   bool udp;
@@ -85,6 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct FilterCase {
   const char* name;
+  friend void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.name; }
   std::string reg;
   bool expected;
   std::string blocked;
@@ -135,6 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct ReadErrorCase {
   const char* name;
+  friend void PrintTo(const ReadErrorCase& c, std::ostream* os) { *os << c.name; }
   std::string values;
   std::string message;
 };
@@ -195,6 +200,7 @@ TEST(CheckPortFiltering, ValueOfExactlyTheBufferSizeIsRead) {
 
 struct BoundCase {
   const char* name;
+  friend void PrintTo(const BoundCase& c, std::ostream* os) { *os << c.name; }
   std::string reg;
   bool expected;
 };
@@ -224,6 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct SocketsCase {
   const char* name;
+  friend void PrintTo(const SocketsCase& c, std::ostream* os) { *os << c.name; }
   std::string ini;
   bool start;
   bool expected;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <set>
 #include <vector>
 
@@ -34,6 +36,7 @@ class FirewallTest : public ::testing::Test {
 
 struct CheckCase {
   const char* name;
+  friend void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
   std::string ini;
   std::string reg;
   bool programs;
@@ -322,6 +325,7 @@ TEST_F(RecordedFirewallTest, AddCatchesAFailingCall) {
 
 struct AddCase {
   const char* name;
+  friend void PrintTo(const AddCase& c, std::ostream* os) { *os << c.name; }
   std::string ini;
   std::string reg;  // besides the registered classes
   bool expected;
@@ -397,6 +401,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct StateCase {
   const char* name;
+  friend void PrintTo(const StateCase& c, std::ostream* os) { *os << c.name; }
   std::string ini;
   std::string reg;
   TFirewallState expected;

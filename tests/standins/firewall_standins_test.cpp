@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "platform/cp1252.h"
 #include "platform/platform.h"
 #include "probes/firewall_fixtures.h"
@@ -75,6 +77,7 @@ TEST_F(FirewallStandInTest, AdministrationObjectInterfacesAndReferences) {
 
 struct PresenceCase {
   const char* name;
+  friend void PrintTo(const PresenceCase& c, std::ostream* os) { *os << c.name; }
   std::string reg;
   bool expected;
 };
