@@ -290,6 +290,41 @@ TEST(RemovePortFiltering, WritesAllPortsToEachExistingFilterAndNothingElse) {
   EXPECT_TRUE(CheckPortFiltering(blocked));
 }
 
+// Exports from the registry editor are UTF-16LE with CR LF line ends; the fix keeps that form
+// and every line it does not write.
+TEST(RemovePortFiltering, KeepsAUtf16ExportAsItWas) {
+  const std::string text = "Windows Registry Editor Version 5.00\r\n\r\n" +
+                           Interface("{A}", Contexts(MultiSz({"0x2"})) + Tcp(kSomeTcp) + "\"Note\"=\"keep me\"\n");
+  auto utf16 = [](const std::string& ascii) {
+    std::string out = "\xFF\xFE";
+    for (std::size_t i = 0; i < ascii.size(); ++i) {
+      if (ascii[i] == '\n' && (i == 0 || ascii[i - 1] != '\r')) out += std::string("\r\0", 2);
+      out += ascii[i];
+      out += '\0';
+    }
+    return out;
+  };
+  auto ascii = [](const std::string& bytes) {
+    std::string out;
+    for (std::size_t i = 2; i < bytes.size(); i += 2) out += bytes[i];
+    return out;
+  };
+  WorkstationBuilder b;
+  b.Write();
+  const std::string file = b.folder() + "/registry.reg";
+  testing::WriteHostFile(file, utf16(text));
+  auto ws = platform::Workstation::Open(b.folder());
+  platform::ScopedPlatform scope(*ws);
+
+  EXPECT_TRUE(RemovePortFiltering());
+
+  const std::string after = testing::ReadHostFile(file);
+  ASSERT_EQ(after.substr(0, 2), "\xFF\xFE");
+  EXPECT_EQ(ChangedLines(ascii(utf16(text)), ascii(after)),
+            (std::vector<std::string>{"-\"TCPAllowedPorts\"=" + kSomeTcp + "\r",
+                                      "+\"TCPAllowedPorts\"=hex(7):30,00,00,00,00,00\r"}));
+}
+
 TEST(RemovePortFiltering, WithoutAdministratorRightsWritesNothingAndSucceeds) {
   WorkstationBuilder b;
   b.Ini("[User]\nAdministrator=0\n").Reg(Interface("{A}", Tcp(kSomeTcp)));
