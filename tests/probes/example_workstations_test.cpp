@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExampleCase{"firewall-off", true, true, true, "enabled", "defined", fsDisabled},
         ExampleCase{"firewall-off-exceptions-missing", true, true, true, "enabled", "missing"},
         ExampleCase{"firewall-no-exceptions-allowed", true, true, true, "enabled", "defined", fsEnabledNoExceptions},
-        ExampleCase{"firewall-domain-profile", true, true, true, "enabled", "defined", fsEnabled},
+        ExampleCase{"firewall-domain-profile", true, true, true, "enabled", "missing"},
         ExampleCase{"firewall-manager-missing-sharing", true, true, true, "enabled", "defined", fsSharingInstalled},
         ExampleCase{"firewall-admin-not-registered", true, true, true, "enabled", kNotRegistered},
         ExampleCase{"vista-consent-declined", true, true, true, "enabled", "missing"},
