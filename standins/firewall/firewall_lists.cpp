@@ -1,6 +1,7 @@
 #include "firewall/firewall_lists.h"
 
 #include <memory>
+#include <optional>
 
 #include "platform/errors.h"
 #include "platform/platform.h"
