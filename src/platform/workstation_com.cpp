@@ -6,7 +6,6 @@ namespace rudoz::platform {
 namespace {
 
 inline constexpr HRESULT MK_E_SYNTAX = static_cast<HRESULT>(0x800401E4u);
-inline constexpr HRESULT CO_E_NOTINITIALIZED = static_cast<HRESULT>(0x800401F0u);
 
 class WsCom final : public ICom {
  public:
