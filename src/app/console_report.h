@@ -20,6 +20,7 @@ class TConsoleReport final : public IPassView, public IMessageBoxes {
   void SetControlVisible(TPassControl control, bool visible) override;
   bool IsControlVisible(TPassControl control) const override;
   void CollapseDatabaseArea() override;
+  void RestoreDatabaseArea() override { clientHeight_ = 426; }
   void Pump() override {}
   void BeginBusyCursor() override {}
   void RestoreCursor() override {}

@@ -9,6 +9,7 @@
 #include <QStylePainter>
 
 #include "app/application.h"
+#include "app/fix_actions.h"
 #include "app/startup_check.h"
 #include "ui/qt_text.h"
 #include "ui/res_bitmap.h"
@@ -274,6 +275,8 @@ void TfrmMain::CollapseDatabaseArea() {
   setFixedSize(width(), lblOtherFirewall->y() + 13 + btnClose->height() + 12);
 }
 
+void TfrmMain::RestoreDatabaseArea() { setFixedSize(width(), kClientHeight); }
+
 void TfrmMain::Pump() { QCoreApplication::processEvents(); }
 
 void TfrmMain::BeginBusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -288,9 +291,9 @@ void TfrmMain::btnReverifyClick() { RunVerificationPass(); }
 
 void TfrmMain::btnCloseClick() { close(); }
 
-void TfrmMain::btnRemoveFilteringClick() {}
+void TfrmMain::btnRemoveFilteringClick() { RemoveFilteringAction(*boxes_); }
 
-void TfrmMain::btnOpenPortsClick() {}
+void TfrmMain::btnOpenPortsClick() { AddFirewallExceptionsAction(*boxes_); }
 
 void TfrmMain::btnPingComputersClick() {}
 

@@ -44,6 +44,7 @@ class TfrmMain : public QWidget, public IPassView {
   void SetControlVisible(TPassControl control, bool visible) override;
   bool IsControlVisible(TPassControl control) const override;
   void CollapseDatabaseArea() override;
+  void RestoreDatabaseArea() override;
   void Pump() override;
   void BeginBusyCursor() override;
   void RestoreCursor() override;

@@ -43,6 +43,9 @@ class IPassView {
   virtual bool IsControlVisible(TPassControl control) const = 0;
   // Client height = bottom of lblOtherFirewall + height of btnClose + 12.
   virtual void CollapseDatabaseArea() = 0;
+  // Back to the designed client height (426), for a pass that finds a server workstation
+  // after an earlier one collapsed the window.
+  virtual void RestoreDatabaseArea() = 0;
   // Lets the window process its pending messages.
   virtual void Pump() = 0;
   // Shows the busy cursor for the whole screen; RestoreCursor puts the remembered one back.

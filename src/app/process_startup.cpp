@@ -4,18 +4,28 @@
 
 #include <climits>
 
+#include "probes/tcpip.h"
+#include "firewall/firewall_standins.h"
+
 namespace rudoz {
 
 TProcessStartup::TProcessStartup(const std::string& programDir) {
   workstation_ = platform::Workstation::Open(platform::Workstation::DefaultFolder(programDir));
   scope_ = std::make_unique<platform::ScopedPlatform>(*workstation_);
-  platform::Sockets().Startup(0x0202);
-  platform::Com().CoInitialize();
+  services_ = std::make_unique<TProcessServices>();
 }
 
-TProcessStartup::~TProcessStartup() {
+TProcessStartup::~TProcessStartup() = default;
+
+TProcessServices::TProcessServices() {
+  StartWinsock();
+  platform::Com().CoInitialize();
+  standins::RegisterFirewallStandIns();
+}
+
+TProcessServices::~TProcessServices() {
   platform::Com().CoUninitialize();
-  platform::Sockets().Cleanup();
+  StopWinsock();
 }
 
 std::string HostProgramDir() {

@@ -8,6 +8,16 @@
 
 namespace rudoz {
 
+// What start-up does once the platform is installed, and shutdown undoes: Windows Sockets 2.2,
+// COM for this thread, the built-in stand-in classes. For a scope (tests use it per workstation).
+class TProcessServices {
+ public:
+  TProcessServices();
+  ~TProcessServices();
+  TProcessServices(const TProcessServices&) = delete;
+  TProcessServices& operator=(const TProcessServices&) = delete;
+};
+
 class TProcessStartup {
  public:
   // Opens the workstation (RUDOZ_WORKSTATION, or the bundled one beside the program) and
@@ -22,6 +32,7 @@ class TProcessStartup {
  private:
   std::unique_ptr<platform::Workstation> workstation_;
   std::unique_ptr<platform::ScopedPlatform> scope_;
+  std::unique_ptr<TProcessServices> services_;
 };
 
 // The directory of the running executable of this machine.

@@ -37,6 +37,9 @@ inline constexpr const char* kNeverStarted = "Never started.";
 inline constexpr const char* kStartedSuccessfully = "Started successfully";
 }  // namespace pass_texts
 
+// "Ports: %s blocked." with the blocked-ports text.
+std::string FormatPortsBlocked(const std::string& blocked);
+
 // Empties the eight status lines (colours stay), hides the fix buttons, the instructions button
 // and the database area, shows the look-up button, and pumps once.
 void ClearResults(IPassView& view);

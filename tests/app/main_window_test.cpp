@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "app/process_startup.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,7 @@ TEST(MainWindow, IsLaidOutAsDesigned) {
   b.Ini(SystemIni(2, 5, 1, 2600, ""));
   AddProgramDirectory(b);
   ScopedWorkstation ws(b);
+  TProcessServices services;
   TfrmMain form;
   EXPECT_EQ(form.windowTitle(), "Connection Test");
   EXPECT_EQ(form.size(), QSize(534, 426));
@@ -91,6 +93,7 @@ TEST(MainWindow, PassFillsTheLinesOnceShown) {
       .Dir("C:\\ZA");
   AddProgramDirectory(b);
   ScopedWorkstation ws(b);
+  TProcessServices services;
   BoxRecorder boxes;
   TfrmMain form;
   EXPECT_TRUE(Text(form, TStatusLine::WinFirewall).isEmpty());
@@ -119,6 +122,7 @@ TEST(MainWindow, AnErrorEndsThePassInAnErrorBoxAndTheWindowStaysUsable) {
   b.Ini(SystemIni(1, 5, 0, 0, ""));
   AddProgramDirectory(b);
   ScopedWorkstation ws(b);
+  TProcessServices services;
   BoxRecorder boxes;
   TfrmMain form;
   ShowAndSettle(form);
@@ -138,6 +142,7 @@ TEST(MainWindow, RefusesToRunOutsideTheInstallationDirectory) {
   WorkstationBuilder b;
   b.Ini(SystemIni(2, 5, 1, 2600, ""));
   ScopedWorkstation ws(b);
+  TProcessServices services;
   BoxRecorder boxes;
   TfrmMain form;
   ASSERT_EQ(boxes.boxes.size(), 1u);

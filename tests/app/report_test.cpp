@@ -1,4 +1,5 @@
 #include "app/console_report.h"
+#include "app/process_startup.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,7 @@ TEST_P(Report, PrintsWhatTheWindowShows) {
   if (c.withProgram) AddProgramDirectory(b);
   b.Dir("C:\\Program Files\\Zone Labs");
   ScopedWorkstation ws(b);
+  TProcessServices services;
   std::ostringstream out;
   EXPECT_EQ(RunConsoleReport(out), c.exitStatus);
   const std::string text = out.str();
@@ -56,17 +58,18 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    SystemIni(2, 5, 0, 2195, "Service Pack 4"),
                    true,
-                   {"Windows Firewall Status: No OS Firewall. OS Version: Windows 2000 5.0 (Build 2195: Service Pack 4) "
+                   {"RUDOZ install type: RUDOZ not Installed [red]",
+                    "Windows Firewall Status: No OS Firewall. OS Version: Windows 2000 5.0 (Build 2195: Service Pack 4) "
                     "[green]",
                     "3-rd Party Firewall Status: Not detected. [green]"},
-                   0},
+                   1},
         ReportCase{"ZoneAlarm",
                    kZoneAlarm,
                    SystemIni(2, 4, 0, 1381, ""),
                    true,
                    {"Windows Firewall Status: No OS Firewall. OS Version: Windows NT 4.0 (Build 1381) [green]",
                     "3-rd Party Firewall Status: Please check configuration for Zone Alarm. [blue]"},
-                   0},
+                   1},
         ReportCase{"NotAdministrator",
                    "",
                    SystemIni(1, 4, 10, 0x040A07CE, "") + "[User]\nAdministrator=0\n",
@@ -75,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "run this tool.",
                     "Windows Firewall Status: No OS Firewall. OS Version: Windows 98 4.10 (Build 1998) [green]",
                     "3-rd Party Firewall Status: Not detected. [green]"},
-                   0},
+                   1},
         ReportCase{"UnknownWindows",
                    "",
                    SystemIni(1, 5, 0, 0, ""),
