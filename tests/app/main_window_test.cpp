@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QFontInfo>
@@ -154,6 +156,179 @@ TEST(MainWindow, RefusesToRunOutsideTheInstallationDirectory) {
   EXPECT_FALSE(form.isVisible());
   // The pass never ran.
   EXPECT_EQ(Text(form, TStatusLine::OtherFirewall), "lblOtherFirewallInfo");
+}
+
+}  // namespace
+}  // namespace rudoz
+
+namespace rudoz {
+namespace {
+
+// A copy of a bundled workstation that a test may change.
+class ExampleCopy {
+ public:
+  explicit ExampleCopy(const std::string& name) {
+    std::filesystem::copy(std::string(RUDOZ_EXAMPLES_DIR) + "/" + name, builder_.folder(),
+                          std::filesystem::copy_options::recursive);
+    ws_ = platform::Workstation::Open(builder_.folder());
+    scope_ = std::make_unique<platform::ScopedPlatform>(*ws_);
+    services_ = std::make_unique<TProcessServices>();
+  }
+  std::string Registry() const { return testing::ReadHostFile(builder_.folder() + "/registry.reg"); }
+
+ private:
+  WorkstationBuilder builder_;
+  std::unique_ptr<platform::Workstation> ws_;
+  std::unique_ptr<platform::ScopedPlatform> scope_;
+  std::unique_ptr<TProcessServices> services_;
+};
+
+// Answers questions from a queue (Yes unless told otherwise) and every other box with OK.
+class AnsweringRecorder {
+ public:
+  AnsweringRecorder() {
+    TQtMessageBoxes::SetOpenHook([this](QWidget* w) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      ASSERT_NE(box, nullptr);
+      SeenBox seen{box->windowTitle(), box->text(), {}};
+      QAbstractButton* pick = box->defaultButton();
+      for (QAbstractButton* b : box->buttons()) {
+        seen.buttons << b->text();
+        if (seen.title == "Confirm" && b->text() == (answers.empty() || answers.front() ? "&Yes" : "&No")) pick = b;
+      }
+      if (seen.title == "Confirm" && !answers.empty()) answers.erase(answers.begin());
+      boxes.push_back(seen);
+      pick->click();
+    });
+  }
+  ~AnsweringRecorder() { TQtMessageBoxes::SetOpenHook(nullptr); }
+  std::vector<bool> answers;
+  std::vector<SeenBox> boxes;
+};
+
+// The lines of a registry file that differ from another's, in order.
+std::vector<std::string> ChangedLines(const std::string& before, const std::string& after) {
+  auto lines = [](const std::string& t) {
+    std::vector<std::string> out;
+    std::size_t s = 0;
+    while (s < t.size()) {
+      std::size_t e = t.find('\n', s);
+      if (e == std::string::npos) e = t.size();
+      out.push_back(t.substr(s, e - s));
+      s = e + 1;
+    }
+    return out;
+  };
+  auto a = lines(before), b = lines(after);
+  std::vector<std::string> changed;
+  if (a.size() != b.size()) return {"line count differs"};
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) changed.push_back(b[i]);
+  return changed;
+}
+
+TEST(MainWindowFixes, RemoveFilteringOpensEveryPortAfterConfirmation) {
+  ExampleCopy ws("server-ports-blocked");
+  AnsweringRecorder rec;
+  TfrmMain form;
+  ShowAndSettle(form);
+  EXPECT_EQ(Text(form, TStatusLine::TcpIp), "Ports: T46211, T46212, T46213 blocked.");
+  EXPECT_EQ(form.StatusColor(TStatusLine::TcpIp), clRed);
+  ASSERT_FALSE(form.btnRemoveFiltering->isHidden());
+  const std::string before = ws.Registry();
+
+  rec.answers = {false};
+  form.btnRemoveFiltering->click();
+  ASSERT_EQ(rec.boxes.size(), 1u);
+  EXPECT_EQ(rec.boxes[0].title, "Confirm");
+  EXPECT_EQ(rec.boxes[0].text,
+            "This option will remove all the port filtering settings from TCP/IP configuration. \nIf you do not want "
+            "to do this, please add all needed ports to filtering options manually.\nProceed?");
+  EXPECT_EQ(rec.boxes[0].buttons, (QStringList{"&Yes", "&No"}));
+  EXPECT_EQ(ws.Registry(), before);
+
+  rec.answers = {true};
+  form.btnRemoveFiltering->click();
+  ASSERT_EQ(rec.boxes.size(), 3u);
+  EXPECT_EQ(rec.boxes[2].title, "Information");
+  EXPECT_EQ(rec.boxes[2].text,
+            "TCP/IP port filtering removed. \nYou need to reboot computer for these changes to take an effect.");
+  // Exactly the two filter values, now '0', NUL, NUL, and nothing else.
+  for (const std::string& line : ChangedLines(before, ws.Registry()))
+    EXPECT_TRUE(line.rfind("\"TCPAllowedPorts\"=hex(7):30,00,00,00,00,00", 0) == 0 ||
+                line.rfind("\"UDPAllowedPorts\"=hex(7):30,00,00,00,00,00", 0) == 0)
+        << line;
+  EXPECT_FALSE(ChangedLines(before, ws.Registry()).empty());
+  // The line keeps its text until the pass runs again.
+  EXPECT_EQ(Text(form, TStatusLine::TcpIp), "Ports: T46211, T46212, T46213 blocked.");
+  form.btnReverify->click();
+  EXPECT_EQ(Text(form, TStatusLine::TcpIp), "Enabled");
+  EXPECT_EQ(form.StatusColor(TStatusLine::TcpIp), clGreen);
+  EXPECT_TRUE(form.btnRemoveFiltering->isHidden());
+}
+
+TEST(MainWindowFixes, AddingExceptionsTurnsTheFirewallLineGreen) {
+  ExampleCopy ws("firewall-mode2-missing");
+  AnsweringRecorder rec;
+  TfrmMain form;
+  ShowAndSettle(form);
+  EXPECT_EQ(Text(form, TStatusLine::WinFirewall), "Some of RUDOZ Applications are not defined in Firewall exceptions.");
+  EXPECT_EQ(form.StatusColor(TStatusLine::WinFirewall), clRed);
+  ASSERT_FALSE(form.btnOpenPorts->isHidden());
+  const std::string before = ws.Registry();
+  rec.answers = {false};
+  form.btnOpenPorts->click();
+  ASSERT_EQ(rec.boxes.size(), 1u);
+  EXPECT_EQ(rec.boxes[0].text, "This option add all needed RUDOZ applications to Windows Firewall exception list. Proceed?");
+  EXPECT_EQ(ws.Registry(), before);
+
+  form.btnOpenPorts->click();
+  ASSERT_EQ(rec.boxes.size(), 3u);
+  EXPECT_EQ(rec.boxes[2].title, "Information");
+  EXPECT_EQ(rec.boxes[2].text, "Windows Firewall was configured to open needed ports.");
+  EXPECT_NE(ws.Registry(), before);
+  form.btnReverify->click();
+  EXPECT_EQ(Text(form, TStatusLine::WinFirewall), "Needed RUDOZ Application exceptions defined in Windows Firewall.");
+  EXPECT_EQ(form.StatusColor(TStatusLine::WinFirewall), clGreen);
+  EXPECT_TRUE(form.btnOpenPorts->isHidden());
+}
+
+TEST(MainWindowFixes, DeclinedElevationShowsTheErrorBox) {
+  ExampleCopy ws("vista-consent-declined");
+  AnsweringRecorder rec;
+  TfrmMain form;
+  ShowAndSettle(form);
+  ASSERT_FALSE(form.btnOpenPorts->isHidden());
+  const std::string before = ws.Registry();
+  form.btnOpenPorts->click();
+  ASSERT_EQ(rec.boxes.size(), 2u);
+  EXPECT_EQ(rec.boxes[1].title, "Error");
+  EXPECT_EQ(rec.boxes[1].text,
+            "Application could not configure Windows Firewall automatically. Please change preferences manually");
+  EXPECT_EQ(ws.Registry(), before);
+}
+
+TEST(MainWindowLayout, CollapsesOnlyWithoutADatabaseServer) {
+  struct Case {
+    const char* example;
+    const char* installType;
+    int height;
+    bool area;
+  };
+  for (const Case& c : {Case{"not-installed", "RUDOZ not Installed", 255, false},
+                        Case{"client", "Client Workstation", 255, false}, Case{"server", "Server Workstation", 426, true}}) {
+    ExampleCopy ws(c.example);
+    AnsweringRecorder rec;
+    TfrmMain form;
+    ShowAndSettle(form);
+    EXPECT_EQ(Text(form, TStatusLine::InstallType), c.installType) << c.example;
+    EXPECT_EQ(form.height(), c.height) << c.example;
+    EXPECT_EQ(form.btnClose->y(), c.height - 32) << c.example;
+    EXPECT_EQ(form.pnlDBInfo->isHidden(), !c.area) << c.example;
+    EXPECT_EQ(form.lblRUDOZServiceStatus->isHidden(), !c.area) << c.example;
+    EXPECT_EQ(form.StatusColor(TStatusLine::InstallType), std::string(c.example) == "not-installed" ? clRed : clWindowText);
+    EXPECT_TRUE(rec.boxes.empty());
+  }
 }
 
 }  // namespace
