@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QPainter>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QStyle>
 #include <QStyleOptionButton>
 
@@ -165,16 +165,23 @@ void TFixedBitBtn::SetCancel(bool on) {
 }
 
 void TFixedBitBtn::UpdateCancelShortcut() {
-  if (cancel_ && !cancelShortcut_) {
-    cancelShortcut_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    cancelShortcut_->setContext(Qt::WindowShortcut);
-    connect(cancelShortcut_, &QShortcut::activated, this, [this] {
-      if (isVisible() && isEnabled()) animateClick();
-    });
-  } else if (!cancel_ && cancelShortcut_) {
-    delete cancelShortcut_;
-    cancelShortcut_ = nullptr;
+  QWidget* form = window();
+  QWidget* wanted = cancel_ && form != this ? form : nullptr;
+  if (cancelWindow_ == wanted) return;
+  if (cancelWindow_) cancelWindow_->removeEventFilter(this);
+  cancelWindow_ = wanted;
+  if (cancelWindow_) cancelWindow_->installEventFilter(this);
+}
+
+bool TFixedBitBtn::eventFilter(QObject* watched, QEvent* e) {
+  // Esc reaches the window when no control took it: the cancel button answers it.
+  if (watched == cancelWindow_ && e->type() == QEvent::KeyPress && cancel_ &&
+      static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape && static_cast<QKeyEvent*>(e)->modifiers() == Qt::NoModifier &&
+      isVisibleTo(cancelWindow_) && isEnabled()) {
+    click();
+    return true;
   }
+  return QPushButton::eventFilter(watched, e);
 }
 
 void TFixedBitBtn::SetAction(QAction* action) {

@@ -5,8 +5,9 @@
 #include <QPixmap>
 #include <QPushButton>
 
+#include <QPointer>
+
 class QAction;
-class QShortcut;
 
 namespace rudoz::ui {
 
@@ -70,6 +71,7 @@ class TFixedBitBtn : public QPushButton {
  protected:
   void paintEvent(QPaintEvent* event) override;
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   // The glyph as drawn: the button's own, or the linked action's image.
   virtual QPixmap DrawnGlyph() const;
   // Number of images in DrawnGlyph.
@@ -92,7 +94,7 @@ class TFixedBitBtn : public QPushButton {
   int modalResult_ = 0;
   bool cancel_ = false;
   bool loading_ = false;
-  QShortcut* cancelShortcut_ = nullptr;
+  QPointer<QWidget> cancelWindow_;  // the window whose Esc key presses this button
   TFixedBitBtnActionLink* actionLink_ = nullptr;
 
   friend class TFixedBitBtnActionLink;

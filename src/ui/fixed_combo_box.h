@@ -70,6 +70,8 @@ class TFixedComboBox : public QComboBox {
   void focusOutEvent(QFocusEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+
+ public:
   void showPopup() override;
   void hidePopup() override;
 
