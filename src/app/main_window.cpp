@@ -11,6 +11,10 @@
 #include "app/application.h"
 #include "app/fix_actions.h"
 #include "app/startup_check.h"
+#include "dblog/database_actions.h"
+#include "dblog/error_message_viewer.h"
+#include "probes/computer_check.h"
+#include "ui/shell_browse_for_folder.h"
 #include "ui/qt_text.h"
 #include "ui/res_bitmap.h"
 
@@ -142,6 +146,13 @@ TfrmMain::TfrmMain(QWidget* parent)
   btnTestConnect = makeButton(this, "btnTestConnect", "&Test Connect...", {198, 394, 121, 25});
   btnReverify = makeButton(this, "btnReverify", "V&erify Again", {357, 394, 91, 25});
   btnClose = makeButton(this, "btnClose", "&Close", {454, 394, 75, 25});
+
+  Browse = new ui::TShellBrowseForFolder(this);
+  Browse->setObjectName(QStringLiteral("Browse"));
+  Browse->Caption = "Browse for Computers";
+  Browse->FoldersTreeTitle = "Available network resources:";
+  Browse->Flags = {ui::shbfReturnOnlyFSDirs, ui::shbfNewDialogStyle, ui::shbfNoNewFolderButton, ui::shbfBrowseForComputer};
+  Browse->RootFolder = ui::shfNetwork;
 
   statusLabels_ = {lblv4InstaltypeInfo,  lblRUDOZServiceStatusInfo, lblTCPIPInfo,           lblWinFireWallInfo,
                    lblOtherFirewallInfo, lblFileNameInfo,           lblLastStartUpDateInfo, lblStartupStatusInfo};
@@ -295,14 +306,19 @@ void TfrmMain::btnRemoveFilteringClick() { RemoveFilteringAction(*boxes_); }
 
 void TfrmMain::btnOpenPortsClick() { AddFirewallExceptionsAction(*boxes_); }
 
-void TfrmMain::btnPingComputersClick() {}
+void TfrmMain::btnPingComputersClick() {
+  if (!Browse->Execute()) return;
+  const TComputerCheckResult check = CheckNetworkComputer(Browse->Directory());
+  boxes_->Show(check.Accessible ? mtInformation : mtError, check.Message, TMsgButtons::OK);
+}
 
+// Test-connect arrives with the connection to the company database.
 void TfrmMain::btnTestConnectClick() {}
 
-void TfrmMain::btnViewDatabaseLogClick() {}
+void TfrmMain::btnViewDatabaseLogClick() { ViewDatabaseLog(results_.FLastLogPath, this); }
 
-void TfrmMain::btnInstructionsClick() {}
+void TfrmMain::btnInstructionsClick() { ShowFixInstructions(results_.FStartupError, this); }
 
-void TfrmMain::btnLookupErrorMessagesClick() {}
+void TfrmMain::btnLookupErrorMessagesClick() { ShowErrorMessageViewer(this); }
 
 }  // namespace rudoz

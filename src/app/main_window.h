@@ -16,6 +16,9 @@
 namespace rudoz {
 
 class TResBitmap;
+namespace ui {
+class TShellBrowseForFolder;
+}
 
 // A push button whose caption wraps over several lines.
 class TWrapButton : public QPushButton {
@@ -94,6 +97,7 @@ class TfrmMain : public QWidget, public IPassView {
   QPushButton* btnTestConnect;
   QPushButton* btnReverify;
   QPushButton* btnClose;
+  ui::TShellBrowseForFolder* Browse;
 
  public slots:
   void btnReverifyClick();

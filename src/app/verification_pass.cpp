@@ -2,6 +2,11 @@
 
 #include <cstdio>
 
+#include "dblog/company_names.h"
+#include "dblog/database_config.h"
+#include "dblog/server_logs.h"
+#include "dblog/short_date.h"
+#include "dblog/text_utils.h"
 #include "platform/platform.h"
 #include "probes/installation.h"
 #include "probes/os_info.h"
@@ -97,6 +102,43 @@ void CheckWindowsFirewall(IPassView& view) {
   }
 }
 
+// The database area: which company database the server serves, when it last started and
+// whether that start succeeded.
+void CheckDatabaseArea(IPassView& view, TPassResults& results) {
+  constexpr int kGeneration = 5;
+  TStringList databaseFiles;
+  if (!ReadDatabaseConfig(GetDBConfigFilePath(pv8), databaseFiles, kGeneration, false)) {
+    ShowConfigLoadError(view, TStatusLine::FileName);
+    ShowConfigLoadError(view, TStatusLine::LastStartUpDate);
+    ShowConfigLoadError(view, TStatusLine::StartupStatus);
+    view.SetControlVisible(TPassControl::ViewDatabaseLog, false);
+  } else {
+    const std::string databaseFile = PickCompanyDatabase(databaseFiles, false);
+    results.FCompanyDataName = CompanyDataNameFromPath(databaseFile);
+    SetLine(view, TStatusLine::FileName, databaseFile, clGreen);
+
+    // With no database file there is no directory to search: no log is found.
+    const TNewestServerLog newest = FindNewestServerLog(dblog_text::ExtractFileDir(databaseFile));
+    if (newest.Date != 0) {
+      results.FLastLogPath = newest.Path;
+      SetLine(view, TStatusLine::LastStartUpDate, FormatShortDate(newest.Date), clGreen);
+      const std::string errorLine = ReadStartupError(results.FLastLogPath);
+      if (!errorLine.empty())
+        SetLine(view, TStatusLine::StartupStatus, TranslateStartupError(view, results, errorLine), clRed);
+      else
+        SetLine(view, TStatusLine::StartupStatus, kStartedSuccessfully, clGreen);
+      // A log found by a later pass can be viewed again after an earlier pass hid the button.
+      view.SetControlVisible(TPassControl::ViewDatabaseLog, true);
+    } else {
+      SetLine(view, TStatusLine::LastStartUpDate, kNeverStarted, clRed);
+      view.SetStatusText(TStatusLine::StartupStatus, "");
+      view.SetControlVisible(TPassControl::ViewDatabaseLog, false);
+    }
+  }
+  // The two buttons share one place on the panel.
+  view.SetControlVisible(TPassControl::LookupErrorMessages, !view.IsControlVisible(TPassControl::Instructions));
+}
+
 // Firewalls of other makers.
 void CheckOtherFirewalls(IPassView& view) {
   std::string name;
@@ -108,6 +150,21 @@ void CheckOtherFirewalls(IPassView& view) {
 }
 
 }  // namespace
+
+std::string TranslateStartupError(IPassView& view, TPassResults& results, const std::string& errorLine) {
+  results.FStartupError = TTranslatedErrorDefinition{};
+  std::string status;
+  if (auto index = FindErrorDefinition(errorLine)) {
+    results.FStartupError = TranslatedErrors()[static_cast<std::size_t>(*index)];
+    status = results.FStartupError.Title;
+  } else {
+    status = (errorLine.size() > 2 ? errorLine.substr(2) : std::string()) + " - *";
+  }
+  view.SetControlVisible(TPassControl::Instructions, !results.FStartupError.ErrorText.empty());
+  return status;
+}
+
+void ShowConfigLoadError(IPassView& view, TStatusLine line) { SetLine(view, line, kConfigLoadError, clRed); }
 
 std::string FormatPortsBlocked(const std::string& blocked) {
   std::string text = kPortsBlocked;
@@ -151,6 +208,11 @@ void RunVerificationPass(IPassView& view, TPassResults& results) {
 
   CheckOtherFirewalls(view);
   view.Pump();
+
+  if (server) {
+    CheckDatabaseArea(view, results);
+    view.Pump();
+  }
 }
 
 }  // namespace rudoz

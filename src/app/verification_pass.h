@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/pass_view.h"
+#include "dblog/translated_errors.h"
 
 namespace rudoz {
 
@@ -11,6 +12,9 @@ namespace rudoz {
 struct TPassResults {
   std::string FLastLogPath;
   std::string FCompanyDataName;
+  // The translated error that matched the server's last start-up error; all empty when none.
+  // Changed only when a pass reaches a start-up error line.
+  TTranslatedErrorDefinition FStartupError;
 };
 
 // The status texts of the pass.
@@ -39,6 +43,14 @@ inline constexpr const char* kStartedSuccessfully = "Started successfully";
 
 // "Ports: %s blocked." with the blocked-ports text.
 std::string FormatPortsBlocked(const std::string& blocked);
+
+// Turns a start-up error line into its status text: the matching definition's title (recorded
+// in FStartupError, and "&Display Fix Instructions..." shown), or the line from its third
+// character on followed by " - *".
+std::string TranslateStartupError(IPassView& view, TPassResults& results, const std::string& errorLine);
+
+// "Could not load configuration file." in red on one status line.
+void ShowConfigLoadError(IPassView& view, TStatusLine line);
 
 // Empties the eight status lines (colours stay), hides the fix buttons, the instructions button
 // and the database area, shows the look-up button, and pumps once.

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "modal.h"
+#include "support/modal.h"
 #include "ui/bevel.h"
 
 namespace rudoz {

@@ -6,7 +6,7 @@
 
 #include "dblog/database_actions.h"
 #include "dblog/frm_db_utils_problems.h"
-#include "modal.h"
+#include "support/modal.h"
 #include "pause_recorder.h"
 #include "support/workstation_builder.h"
 #include "ui/kit_settings.h"

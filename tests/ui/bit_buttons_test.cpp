@@ -5,7 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "modal.h"
+#include "support/modal.h"
 #include "ui/fixed_bit_btn.h"
 #include "ui/fixed_bit_btn_action_link.h"
 #include "ui/kind_glyphs.h"
