@@ -65,6 +65,7 @@ TErrorMessageViewer::TErrorMessageViewer(QWidget* owner) : QDialog(owner) {
   memInstructions->setObjectName(QStringLiteral("memInstructions"));
   memInstructions->setGeometry(184, 64, 345, 297);
   memInstructions->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  memInstructions->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // long steps wrap
   lblInstructions = new QLabel(QStringLiteral("&How to fix (instructions):"), this);
   lblInstructions->setObjectName(QStringLiteral("lblInstructions"));
   lblInstructions->move(184, 48);
