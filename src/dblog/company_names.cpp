@@ -1,6 +1,6 @@
 #include "dblog/company_names.h"
 
-#include "dblog/db_generations.h"
+#include "probes/installation.h"
 #include "dblog/text_utils.h"
 #include "platform/platform.h"
 
@@ -40,7 +40,7 @@ std::string CompanyDataNameFromPath(std::string_view databaseFile) {
 std::string DatabaseServerName(std::string_view companyDataName, bool practice, std::string_view computerName,
                                int generation) {
   const std::string_view company = companyDataName.substr(0, kCompanyDataNameLength);
-  const TDBGenerationFacts* facts = DBGenerationFacts(generation);
+  const TDBServiceGenerationInfo* facts = FindDBServiceGeneration(generation);
   if (company.empty() || !facts) return {};
   std::string computer = computerName.empty() ? LocalComputerName() : std::string(computerName);
   if (computer.size() < kServerComputerPartLength) computer.resize(kServerComputerPartLength, ' ');

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "dblog/db_generations.h"
+#include "probes/installation.h"
 #include "dblog/text_utils.h"
 #include "platform/platform.h"
 
@@ -17,7 +17,7 @@ constexpr std::array<std::string_view, 6> kSectionNames = {"[RUN]",   "[TIMEOUT]
                                                            "[DEBUG]", "[DATA PORT]", "[PRACTICE PORT]"};
 
 void ApplyValue(TDBConfigSection section, const std::string& value, TStringList& files, bool keepMissing,
-                TDatabaseConfigSettings& s, const TDBGenerationFacts* facts) {
+                TDatabaseConfigSettings& s, const TDBServiceGenerationInfo* facts) {
   const std::optional<int> number = dblog_text::ParseInt(value);
   switch (section) {
     case dcsRun:
@@ -33,7 +33,7 @@ void ApplyValue(TDBConfigSection section, const std::string& value, TStringList&
       s.Debug = (number && *number == 1) || dblog_text::EqualsIgnoreCase(value, "Yes");
       break;
     case dcsDataPort:
-      s.DataPort = number ? *number : (facts ? facts->DataPort : 0);
+      s.DataPort = number ? *number : (facts ? facts->ProductionPort : 0);
       break;
     case dcsPracticePort:
       s.PracticePort = number ? *number : (facts ? facts->PracticePort : 0);
@@ -54,13 +54,13 @@ TDBConfigSection ClassifyConfigLine(std::string_view line) {
 }
 
 void ExtractVersionBlock(TStringList& lines, int generation) {
-  const TDBGenerationFacts* facts = DBGenerationFacts(generation);
+  const TDBServiceGenerationInfo* facts = FindDBServiceGeneration(generation);
   if (!facts) {
     lines.clear();
     return;
   }
-  const std::string startMarker = VersionBlockStartMarker(*facts);
-  const std::string endMarker = VersionBlockEndMarker(*facts);
+  const std::string startMarker = DBBlockStartMarker(generation);
+  const std::string endMarker = DBBlockEndMarker(generation);
   auto find = [&](const std::string& marker) {
     return std::find_if(lines.begin(), lines.end(),
                         [&](const std::string& l) { return dblog_text::EqualsIgnoreCase(l, marker); });
@@ -79,9 +79,9 @@ void ExtractVersionBlock(TStringList& lines, int generation) {
 
 bool ReadDatabaseConfig(const std::string& path, TStringList& databaseFiles, int generation, bool keepMissing,
                         TDatabaseConfigSettings& settings) {
-  const TDBGenerationFacts* facts = DBGenerationFacts(generation);
+  const TDBServiceGenerationInfo* facts = FindDBServiceGeneration(generation);
   settings = TDatabaseConfigSettings{};
-  settings.DataPort = facts ? facts->DataPort : 0;
+  settings.DataPort = facts ? facts->ProductionPort : 0;
   settings.PracticePort = facts ? facts->PracticePort : 0;
   databaseFiles.clear();
   if (!platform::Files().FileExists(path)) return true;

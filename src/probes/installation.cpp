@@ -88,15 +88,15 @@ std::string InstallDirKey(IRegistry& reg, TProductVersion version) {
 
 const std::array<TDBServiceGenerationInfo, 5> DBServiceGenerations = {{
     {1, "KVPOSDBServices", "KVPOSDBService Application Class", "KVDatabases.ini", clServiceDir, pv4, 46101, 46102,
-     "==========%d", "==========%d", 4},
+     "==========%d", "==========%d", 4, "KVPR ", "KVPP "},
     {2, "KVPOSDBExtServices", "KVPOSDBExtService Application Class", "KVDBX.ini", clServiceDir, pv5, 46201, 46202,
-     "<START VERSION %.3d BLOCK>", "<END VERSION %.3d BLOCK>", 5},
+     "<START VERSION %.3d BLOCK>", "<END VERSION %.3d BLOCK>", 5, "KVPR2", "KVPP2"},
     {3, "KVPOSDBServiceV6", "KVPOSDBService v6 Application Class", "KVDBX.ini", clDataDirIni, pv6, 46203, 46204,
-     "<START VERSION %.3d BLOCK>", "<END VERSION %.3d BLOCK>", 6},
+     "<START VERSION %.3d BLOCK>", "<END VERSION %.3d BLOCK>", 6, "KVPR3", "KVPP3"},
     {4, "KVPOSDBServiceV7", "KVPOSDBService v7 Application Class", "KVDBX.ini", clDataDirIni, pv7, 46207, 46208,
-     "<START VERSION %.3d BLOCK>", "<END VERSION %.3d BLOCK>", 7},
+     "<START VERSION %.3d BLOCK>", "<END VERSION %.3d BLOCK>", 7, "KVPR4", "KVPP4"},
     {5, "KVPOSDBServiceV8", "KVPOSDBService v8 Application Class", "KVDBX.ini", clDataDirIni, pv8, 46210, 46211,
-     "<START VERSION %.3d BLOCK>", "<END VERSION %.3d BLOCK>", 8},
+     "<START VERSION %.3d BLOCK>", "<END VERSION %.3d BLOCK>", 8, "KVPR5", "KVPP5"},
 }};
 
 int RegistryVersionNumber(TProductVersion version) {

@@ -48,6 +48,8 @@ struct TDBServiceGenerationInfo {
   const char* BlockStartFormat;  // printf format taking the block number
   const char* BlockEndFormat;
   int BlockNumber;
+  const char* ProductionPrefix;  // database server name prefix for production data (5 characters)
+  const char* PracticePrefix;    // and for practice data
 };
 
 // Generations 1 to 5, in order (index = generation - 1).

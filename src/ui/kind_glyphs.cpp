@@ -2,9 +2,7 @@
 
 #include <QHash>
 
-// The glyph resources live in this static library; register them before the first look-up
-// (a static library's automatic registration can be dropped by the linker).
-static void InitKitGlyphResources() { Q_INIT_RESOURCE(ui_glyphs); }
+#include "ui/res_bitmap.h"
 
 namespace rudoz::ui {
 
@@ -12,10 +10,8 @@ namespace {
 
 const QPixmap& Shared(const QString& key) {
   static QHash<QString, QPixmap> cache;
-  static const bool registered = (InitKitGlyphResources(), true);
-  (void)registered;
   auto it = cache.find(key);
-  if (it == cache.end()) it = cache.insert(key, QPixmap(QStringLiteral(":/res/bitmap/%1.png").arg(key)));
+  if (it == cache.end()) it = cache.insert(key, LoadResourceBitmap(key.toStdString()));
   return *it;
 }
 

@@ -2,7 +2,10 @@
 
 // Resources compiled into a static library are registered on first use: nothing else would
 // keep their initialiser from being dropped by the linker.
-static void InitMainResources() { Q_INIT_RESOURCE(main_resources); }
+static void InitMainResources() {
+  Q_INIT_RESOURCE(main_resources);
+  Q_INIT_RESOURCE(ui_glyphs);
+}
 
 namespace rudoz {
 namespace {
