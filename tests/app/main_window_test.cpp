@@ -9,9 +9,17 @@
 #include <QCoreApplication>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QListWidget>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
+#include "dblog/error_message_viewer.h"
+#include "dblog/frm_db_utils_problems.h"
 #include "support/machines.h"
+#include "support/modal.h"
+#include "ui/shell_browse_for_folder.h"
 #include "support/workstation_builder.h"
 #include "ui/qt_text.h"
 #include "ui/res_bitmap.h"
@@ -328,6 +336,130 @@ TEST(MainWindowLayout, CollapsesOnlyWithoutADatabaseServer) {
     EXPECT_EQ(form.lblRUDOZServiceStatus->isHidden(), !c.area) << c.example;
     EXPECT_EQ(form.StatusColor(TStatusLine::InstallType), std::string(c.example) == "not-installed" ? clRed : clWindowText);
     EXPECT_TRUE(rec.boxes.empty());
+  }
+}
+
+}  // namespace
+}  // namespace rudoz
+
+namespace rudoz {
+namespace {
+
+using testing::OnNextModal;
+
+QString ReadExampleFile(const std::string& example, const std::string& relative) {
+  return QString::fromLatin1(testing::ReadHostFile(std::string(RUDOZ_EXAMPLES_DIR) + "/" + example + "/" + relative));
+}
+
+TEST(MainWindowDatabaseArea, ShowsTheStartUpErrorAndItsInstructions) {
+  ExampleCopy ws("db-startup-error-matched");
+  TfrmMain form;
+  ShowAndSettle(form);
+  EXPECT_EQ(Text(form, TStatusLine::FileName), "C:\\Data\\Shop\\Shop.db");
+  EXPECT_EQ(Text(form, TStatusLine::LastStartUpDate), "12/3/2008");
+  EXPECT_EQ(Text(form, TStatusLine::StartupStatus), "Transaction log file lost.");
+  EXPECT_EQ(form.StatusColor(TStatusLine::StartupStatus), clRed);
+  EXPECT_FALSE(form.btnInstructions->isHidden());
+  EXPECT_TRUE(form.btnLookupErrorMessages->isHidden());
+  EXPECT_EQ(form.Results().FCompanyDataName, "Shop");
+  EXPECT_EQ(form.Results().FLastLogPath, "C:\\Data\\Shop\\SvrMsgs20081203.log");
+
+  QString caption, upper, steps, log;
+  OnNextModal([&](QWidget* w) {
+    auto* viewer = qobject_cast<TfrmDBUtilsProblems*>(w);
+    ASSERT_NE(viewer, nullptr);
+    caption = viewer->windowTitle();
+    upper = viewer->lblInfo->text();
+    steps = viewer->memProblems->toPlainText();
+    viewer->reject();
+  });
+  form.btnInstructions->click();
+  EXPECT_EQ(caption, "Transaction log file lost.");
+  EXPECT_EQ(upper, QString::fromStdString(TranslatedErrors()[0].Cause));
+  EXPECT_TRUE(steps.startsWith("1. ")) << steps.toStdString();
+
+  OnNextModal([&](QWidget* w) {
+    auto* viewer = qobject_cast<TfrmDBUtilsProblems*>(w);
+    ASSERT_NE(viewer, nullptr);
+    caption = viewer->windowTitle();
+    log = viewer->memProblems->toPlainText();
+    viewer->reject();
+  });
+  form.btnViewDatabaseLog->click();
+  EXPECT_EQ(caption, "View Log");
+  QString expected = ReadExampleFile("db-startup-error-matched", "C/Data/Shop/SvrMsgs20081203.log");
+  expected.replace("\r\n", "\n");
+  if (expected.endsWith('\n')) expected.chop(1);
+  EXPECT_EQ(log, expected);
+}
+
+TEST(MainWindowDatabaseArea, LooksUpEveryTranslatedError) {
+  ExampleCopy ws("server");
+  TfrmMain form;
+  ShowAndSettle(form);
+  EXPECT_EQ(Text(form, TStatusLine::StartupStatus), "Started successfully");
+  ASSERT_FALSE(form.btnLookupErrorMessages->isHidden());
+  EXPECT_TRUE(form.btnInstructions->isHidden());
+  QStringList titles;
+  int selected = -1;
+  OnNextModal([&](QWidget* w) {
+    auto* viewer = qobject_cast<TErrorMessageViewer*>(w);
+    ASSERT_NE(viewer, nullptr);
+    for (int i = 0; i < viewer->lbxErrorMessages->count(); ++i) titles << viewer->lbxErrorMessages->item(i)->text();
+    selected = viewer->lbxErrorMessages->currentRow();
+    viewer->reject();
+  });
+  form.btnLookupErrorMessages->click();
+  ASSERT_EQ(titles.size(), 4);
+  QStringList sorted = titles;
+  sorted.sort(Qt::CaseInsensitive);
+  EXPECT_EQ(titles, sorted);
+  EXPECT_TRUE(titles.contains("TCP/IP link failed to initialize"));
+  EXPECT_EQ(selected, 0);
+}
+
+TEST(MainWindowDatabaseArea, ViewingTheLogOfAPassWithoutOneShowsNothing) {
+  ExampleCopy ws("db-never-started");
+  TfrmMain form;
+  ShowAndSettle(form);
+  EXPECT_EQ(Text(form, TStatusLine::LastStartUpDate), "Never started.");
+  EXPECT_TRUE(form.btnViewDatabaseLog->isHidden());
+  EXPECT_TRUE(form.Results().FLastLogPath.empty());
+  form.btnViewDatabaseLogClick();
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST(MainWindowComputerCheck, ReportsBothOutcomes) {
+  struct Case {
+    const char* listed;
+    const char* box;
+    const char* text;
+  };
+  for (const Case& c : {Case{"\\\\SERVER1", "Information", "Computer SERVER1 is accessible through TCP/IP interfaces."},
+                        Case{"POS2", "Error", "Could not access computer POS2 through TCP/IP interfaces."}}) {
+    WorkstationBuilder b;
+    b.Ini(SystemIni(2, 5, 1, 2600, "") + "[Network]\nNeighbourhood=" + c.listed + "\n[Hosts]\nSERVER1=127.0.0.1\n");
+    AddProgramDirectory(b);
+    ScopedWorkstation ws(b);
+    TProcessServices services;
+    AnsweringRecorder rec;
+    TfrmMain form;
+    ShowAndSettle(form);
+    rec.boxes.clear();
+    QString caption;
+    form.Browse->OnInitialized = [&](ui::TShellBrowseForFolder*, QDialog* w) {
+      caption = w->windowTitle();
+      auto* tree = w->findChild<QTreeWidget*>("tvFolders");
+      ASSERT_NE(tree, nullptr);
+      for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->text(0) == QString::fromLatin1(c.listed)) tree->setCurrentItem(*it);
+      w->findChild<QPushButton*>("btnOK")->click();
+    };
+    form.btnPingComputers->click();
+    EXPECT_EQ(caption, "Browse for Computers");
+    ASSERT_EQ(rec.boxes.size(), 1u) << c.listed;
+    EXPECT_EQ(rec.boxes[0].title, c.box);
+    EXPECT_EQ(rec.boxes[0].text, c.text);
   }
 }
 
