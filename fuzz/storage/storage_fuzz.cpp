@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -71,6 +72,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (!made) std::abort();
   }
   g_dir = made;
+  std::atexit([] {
+    std::error_code ec;
+    std::filesystem::remove_all(g_dir, ec);
+  });
   return 0;
 }
 

@@ -144,7 +144,7 @@ void TFileStorageSystem::CheckJournal() {
   if (!io::PathExists(path)) return;
   std::optional<Journal::Contents> contents = Journal::Read(path);
   int err = 0;
-  if (contents && !Journal::Plausible(*contents, file_.Size(err))) contents.reset();
+  if (contents && !Journal::Plausible(*contents, file_)) contents.reset();
   if (io::WriterLockHeldElsewhere(file_)) {
     // Another opening is changing the file: read it as it was before that change.
     overlay_ = std::move(contents);
@@ -197,6 +197,8 @@ void TFileStorageSystem::LoadDirectory() {
   std::int64_t size = overlay_ ? overlay_->original_size : file_.Size(err);
   if (size < 0) size = 0;
   size_at_open_ = size;
+  disk_size_ = size;
+  disk_header_ = {};
   entries_.clear();
   index_.clear();
   has_duplicates_ = false;
@@ -206,6 +208,7 @@ void TFileStorageSystem::LoadDirectory() {
     std::uint8_t head[kHeaderSize];
     if (ReadView(0, head, kHeaderSize, err)) {
       header_ = DecodeHeader(head);
+      disk_header_ = header_;
       ParsedDirectory dir = ParseDirectory(header_, size, [this](std::int64_t offset, void* buffer, std::size_t n) {
         int e = 0;
         return ReadView(offset, buffer, n, e);
@@ -234,6 +237,7 @@ void TFileStorageSystem::ResetState() {
   open_handles_ = 0;
   entries_.clear();
   index_.clear();
+  pending_.clear();
   directory_changed_ = false;
   data_changed_ = false;
   failed_write_ = false;
@@ -251,6 +255,8 @@ void TFileStorageSystem::ResetState() {
   last_is_tail_ = true;
   header_ = {};
   size_at_open_ = 0;
+  disk_size_ = -1;
+  disk_header_ = {};
 }
 
 bool TFileStorageSystem::IsValidStorageFile(const std::string& path) {
@@ -341,8 +347,13 @@ std::int32_t TFileStorageSystem::OpenEntry(std::string_view name, std::uint16_t 
   handle->entry = position;
   try {
     if (entry.record.size > 0) {
-      handle->data.resize(static_cast<std::size_t>(entry.record.size));
       int err = 0;
+      if (!pending_.empty() && entry.record.offset < pending_offset_ + static_cast<std::int64_t>(pending_.size()) &&
+          entry.record.end() > pending_offset_ && !FlushPending(err)) {
+        SetError("write entry", err);
+        return -1;
+      }
+      handle->data.resize(static_cast<std::size_t>(entry.record.size));
       if (!ReadView(entry.record.offset, handle->data.data(), handle->data.size(), err)) {
         SetError("read entry", err);
         return -1;
@@ -432,7 +443,7 @@ bool TFileStorageSystem::CloseHandle(std::int32_t handle) {
     const bool in_place = IsTail(h->entry);
     const std::int64_t offset = in_place ? entries_[static_cast<std::size_t>(h->entry)].record.offset : DataEnd();
     int err = 0;
-    bool written = h->data.empty() || WriteFile(offset, h->data.data(), h->data.size(), "entry data", err);
+    bool written = h->data.empty() || WriteData(offset, h->data.data(), h->data.size(), err);
     if (!written) {
       ok = false;
       SetError("write entry", err);
@@ -545,14 +556,19 @@ bool TFileStorageSystem::BeginWrite(int& err) {
   if (io::PathExists(path)) {
     // Left by a writer that died after this storage was opened: put the file back first.
     std::optional<Journal::Contents> contents = Journal::Read(path);
-    if (contents && !Journal::Plausible(*contents, file_.Size(err))) contents.reset();
+    if (contents && !Journal::Plausible(*contents, file_)) contents.reset();
     if (contents && !Journal::Apply(*contents, file_, sync_ == SyncPolicy::Full, err)) return give_up();
     if (!io::RemoveFile(path, "stale journal", err)) return give_up();
     overlay_.reset();
   }
   const std::int64_t size = file_.Size(err);
   if (size < 0) return give_up();
-  if (!journal_.Begin(path, size, sync_ == SyncPolicy::Full, err)) return give_up();
+  if (!MatchesDisk(size)) {
+    err = ESTALE;  // another opening changed the file since this one read it
+    return give_up();
+  }
+  const std::uint64_t identity = file_.Identity(err);
+  if (identity == 0 || !journal_.Begin(path, size, identity, sync_ == SyncPolicy::Full, err)) return give_up();
   // The header and everything after the data are overwritten by every change: save them now,
   // in one flush.
   const std::int64_t data_end = DataEnd();
@@ -565,7 +581,34 @@ bool TFileStorageSystem::BeginWrite(int& err) {
   return true;
 }
 
+bool TFileStorageSystem::WriteData(std::int64_t offset, const void* data, std::size_t n, int& err) {
+  // Entry data mostly goes to the end of the file, one entry after the other: gather such runs
+  // and write them in large pieces.
+  constexpr std::size_t kPendingLimit = 1 << 20;
+  if (!BeginWrite(err)) return false;
+  if (journal_.active() && !journal_.Protect(file_, offset, static_cast<std::int64_t>(n), err)) return false;
+  const bool follows = !pending_.empty() && offset == pending_offset_ + static_cast<std::int64_t>(pending_.size());
+  if (follows && pending_.size() + n <= kPendingLimit) {
+    pending_.insert(pending_.end(), static_cast<const std::uint8_t*>(data), static_cast<const std::uint8_t*>(data) + n);
+    return true;
+  }
+  if (!FlushPending(err)) return false;
+  if (n >= kPendingLimit / 4) return file_.WriteAt(offset, data, n, "entry data", err);
+  pending_offset_ = offset;
+  pending_.assign(static_cast<const std::uint8_t*>(data), static_cast<const std::uint8_t*>(data) + n);
+  return true;
+}
+
+bool TFileStorageSystem::FlushPending(int& err) {
+  if (pending_.empty()) return true;
+  bool ok = file_.WriteAt(pending_offset_, pending_.data(), pending_.size(), "entry data", err);
+  pending_.clear();
+  if (!ok) failed_write_ = true;  // entries closed before hold data that is not in the file
+  return ok;
+}
+
 bool TFileStorageSystem::WriteFile(std::int64_t offset, const void* data, std::size_t n, const char* what, int& err) {
+  if (!FlushPending(err)) return false;
   if (!BeginWrite(err)) return false;
   if (journal_.active() && !journal_.Protect(file_, offset, static_cast<std::int64_t>(n), err)) return false;
   return file_.WriteAt(offset, data, n, what, err);
@@ -590,7 +633,20 @@ bool TFileStorageSystem::WriteDirectory(int& err) {
   if (journal_.active() && new_size < journal_.original_size() &&
       !journal_.Protect(file_, new_size, journal_.original_size() - new_size, err))
     return false;
-  return file_.Truncate(new_size, "end of directory", err);
+  if (!file_.Truncate(new_size, "end of directory", err)) return false;
+  disk_size_ = new_size;
+  disk_header_ = header;
+  return true;
+}
+
+bool TFileStorageSystem::MatchesDisk(std::int64_t size) const {
+  if (size != disk_size_) return false;
+  if (size < kHeaderSize) return true;
+  std::uint8_t head[kHeaderSize];
+  int err = 0;
+  if (!file_.ReadAt(0, head, kHeaderSize, err)) return false;
+  const Header h = DecodeHeader(head);
+  return h.directory_offset == disk_header_.directory_offset && h.directory_size == disk_header_.directory_size;
 }
 
 bool TFileStorageSystem::FinishWrite(int& err) {
@@ -610,6 +666,7 @@ bool TFileStorageSystem::FinishWrite(int& err) {
 
 void TFileStorageSystem::AbortWrite() {
   int err = 0;
+  pending_.clear();
   if (journal_.active() && !journal_.Rollback(file_, err)) journal_.Abandon();  // the next opening rolls back
   if (writer_locked_) io::UnlockWriter(file_);
   writer_locked_ = false;
@@ -617,6 +674,10 @@ void TFileStorageSystem::AbortWrite() {
 }
 
 bool TFileStorageSystem::Flush(int& err) {
+  if (!FlushPending(err)) {
+    AbortWrite();
+    return false;
+  }
   if (failed_write_) {
     AbortWrite();
     err = EIO;
@@ -680,6 +741,12 @@ void TFileStorageSystem::Pack(bool raise_errors) {
     return;
   }
   int err = 0;
+  if (overlay_) {
+    // The file still holds a change that a dead writer left and this opening could not roll
+    // back: a copy of it would be no backup.
+    fail(texts::kPackWriteError, "the file has an unfinished change");
+    return;
+  }
   // Bring the file up to date first, so that the backup taken below is whole.
   if (!Flush(err)) {
     ResetState();

@@ -78,7 +78,8 @@ class TFileStorageSystem : public TFileStorageSystemCustom {
   std::int64_t SeekHandle(std::int32_t handle, std::int64_t offset, int origin);
   bool TruncateHandle(std::int32_t handle);
   // False when the handle's changed data could not be written (the handle is closed all the
-  // same, and the entry keeps its earlier data); LastError() tells why.
+  // same, and the entry keeps its earlier data); LastError() tells why. Data that follows the
+  // previous entry's may be gathered and written later: a failure then shows at Close().
   bool CloseHandle(std::int32_t handle);
   bool GetEntryTime(std::string_view name, FileTime& modified);
   bool SetEntryTime(std::string_view name, int which, FileTime time);
@@ -129,7 +130,10 @@ class TFileStorageSystem : public TFileStorageSystemCustom {
   bool IsTail(std::int32_t entry) const;
 
   bool BeginWrite(int& err);
+  bool MatchesDisk(std::int64_t size) const;
   bool WriteFile(std::int64_t offset, const void* data, std::size_t n, const char* what, int& err);
+  bool WriteData(std::int64_t offset, const void* data, std::size_t n, int& err);
+  bool FlushPending(int& err);
   bool WriteDirectory(int& err);
   bool FinishWrite(int& err);
   void AbortWrite();
@@ -148,6 +152,11 @@ class TFileStorageSystem : public TFileStorageSystemCustom {
   io::File file_;
   Header header_{};
   std::int64_t size_at_open_ = 0;
+  // The file's size and header as this storage last read or wrote them: a change begins only
+  // when the file still matches, so that another opening's committed change is never overwritten
+  // by a directory read before it.
+  std::int64_t disk_size_ = -1;
+  Header disk_header_{};
   bool discard_old_ = false;              // opened with the create mode: the old content goes
   std::int64_t floor_ = kHeaderSize;      // where data may start when no record lies before
   std::optional<Journal::Contents> overlay_;  // the file as it was, when a journal could not be rolled back
@@ -165,6 +174,8 @@ class TFileStorageSystem : public TFileStorageSystemCustom {
 
   bool has_duplicates_ = false;  // the directory held two live records of one name
   bool failed_write_ = false;  // an entry's data was half rewritten in place: keep nothing
+  std::vector<std::uint8_t> pending_;  // entry data not yet written, for the file at pending_offset_
+  std::int64_t pending_offset_ = 0;
   bool writing_ = false;  // a change of the host file is under way (writer lock, journal)
   bool writer_locked_ = false;
   Journal journal_;

@@ -12,7 +12,7 @@ namespace rudoz::storage {
 namespace {
 
 constexpr char kMagic[8] = {'R', 'Z', 'S', 'T', 'J', 'N', 'L', '1'};
-constexpr std::size_t kHeaderBytes = 32;
+constexpr std::size_t kHeaderBytes = 40;
 constexpr std::size_t kSegmentHead = 24;
 
 void PutU64(std::uint8_t* p, std::uint64_t v) {
@@ -60,7 +60,8 @@ std::uint64_t NewNonce() {
 
 }  // namespace
 
-bool Journal::Begin(const std::string& path, std::int64_t original_size, bool sync, int& err) {
+bool Journal::Begin(const std::string& path, std::int64_t original_size, std::uint64_t identity, bool sync,
+                    int& err) {
   file_ = io::File::Open(path, O_RDWR | O_CREAT | O_EXCL, err, "journal");
   if (!file_.is_open()) return false;
   path_ = path;
@@ -72,7 +73,8 @@ bool Journal::Begin(const std::string& path, std::int64_t original_size, bool sy
   std::memcpy(head, kMagic, 8);
   PutU64(head + 8, static_cast<std::uint64_t>(original_size));
   PutU64(head + 16, nonce_);
-  PutU64(head + 24, Checksum(0, head, 24));
+  PutU64(head + 24, identity);
+  PutU64(head + 32, Checksum(0, head, 32));
   bool ok = file_.WriteAt(0, head, kHeaderBytes, "journal header", err);
   if (ok && sync_) ok = file_.Sync("journal header", err) && io::SyncFolderOf(path_, err);
   if (!ok) {
@@ -172,10 +174,11 @@ std::optional<Journal::Contents> Journal::Read(const std::string& path) {
   if (size < static_cast<std::int64_t>(kHeaderBytes)) return std::nullopt;
   std::uint8_t head[kHeaderBytes];
   if (!f.ReadAt(0, head, kHeaderBytes, err)) return std::nullopt;
-  if (std::memcmp(head, kMagic, 8) != 0 || GetU64(head + 24) != Checksum(0, head, 24)) return std::nullopt;
+  if (std::memcmp(head, kMagic, 8) != 0 || GetU64(head + 32) != Checksum(0, head, 32)) return std::nullopt;
   Contents out;
   out.original_size = static_cast<std::int64_t>(GetU64(head + 8));
   const std::uint64_t nonce = GetU64(head + 16);
+  out.identity = GetU64(head + 24);
   if (out.original_size < 0) return std::nullopt;
   std::int64_t pos = kHeaderBytes;
   while (size - pos >= static_cast<std::int64_t>(kSegmentHead)) {
@@ -195,8 +198,10 @@ std::optional<Journal::Contents> Journal::Read(const std::string& path) {
   return out;
 }
 
-bool Journal::Plausible(const Contents& contents, std::int64_t file_size) {
-  std::int64_t reach = file_size;
+bool Journal::Plausible(const Contents& contents, const io::File& file) {
+  int err = 0;
+  if (contents.identity != file.Identity(err)) return false;
+  std::int64_t reach = file.Size(err);
   for (const auto& [offset, data] : contents.segments)
     reach = std::max(reach, offset + static_cast<std::int64_t>(data.size()));
   return contents.original_size <= reach;

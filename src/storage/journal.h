@@ -7,8 +7,9 @@
 // which gives the file exactly as it was before the change began. The storage file's own format
 // is untouched; other readers of the format never see the journal.
 //
-// Journal layout (little-endian): "RZSTJNL1", original size (i64), nonce (u64), checksum of the
-// preceding 24 bytes (u64); then segments: offset (i64), length (i64), checksum (u64) of nonce,
+// Journal layout (little-endian): "RZSTJNL1", original size (i64), nonce (u64), the storage
+// file's identity (u64, see io::File::Identity), checksum of the preceding 32 bytes (u64); then
+// segments: offset (i64), length (i64), checksum (u64) of nonce,
 // offset, length and data, then the data. Reading stops at the first segment that is incomplete
 // or fails its checksum: it was still being written, so its range was not yet overwritten.
 #include <cstdint>
@@ -28,6 +29,7 @@ class Journal {
 
   struct Contents {
     std::int64_t original_size = 0;
+    std::uint64_t identity = 0;  // of the file it belongs to: a file made anew under the name is not it
     std::vector<std::pair<std::int64_t, std::vector<std::uint8_t>>> segments;
   };
 
@@ -39,8 +41,8 @@ class Journal {
   bool active() const { return file_.is_open(); }
   std::int64_t original_size() const { return original_size_; }
 
-  // Creates the journal (it must not exist) for a file of `original_size` bytes.
-  bool Begin(const std::string& path, std::int64_t original_size, bool sync, int& err);
+  // Creates the journal (it must not exist) for the file `identity` of `original_size` bytes.
+  bool Begin(const std::string& path, std::int64_t original_size, std::uint64_t identity, bool sync, int& err);
   // Saves the original bytes of every part of the ranges that lies before the original size and
   // is not saved yet, reading them from `main`; then flushes the journal when anything was added.
   bool Protect(const io::File& main, const std::vector<std::pair<std::int64_t, std::int64_t>>& ranges, int& err);
@@ -62,7 +64,8 @@ class Journal {
   // Whether journal contents can belong to a file now `file_size` bytes long: every byte the
   // file lost since the change began was saved, so the original size never exceeds both the
   // present size and the end of the saved ranges.
-  static bool Plausible(const Contents& contents, std::int64_t file_size);
+  // It must also belong to that very file (the same identity).
+  static bool Plausible(const Contents& contents, const io::File& file);
   // Restores `main` from journal contents and flushes it.
   static bool Apply(const Contents& contents, io::File& main, bool sync, int& err);
 

@@ -143,6 +143,20 @@ std::int64_t File::Size(int& err) const {
   return st.st_size;
 }
 
+std::uint64_t File::Identity(int& err) const {
+  struct statx sx{};
+  if (::statx(fd_, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &sx) != 0) {
+    err = errno;
+    return 0;
+  }
+  std::uint64_t id = sx.stx_ino * 0x9E3779B97F4A7C15ull;
+  if (sx.stx_mask & STATX_BTIME) {
+    id ^= static_cast<std::uint64_t>(sx.stx_btime.tv_sec) * 1000000007ull + sx.stx_btime.tv_nsec;
+    id *= 0xBF58476D1CE4E5B9ull;
+  }
+  return id | 1;
+}
+
 bool File::SetModificationTime(const timespec& time, int& err) {
   WritePoint point{WriteKind::SetTime, "modification time", fd_};
   if (int e = PassWritePoint(point)) {

@@ -51,6 +51,9 @@ class File {
   bool Truncate(std::int64_t size, const char* what, int& err);
   bool Sync(const char* what, int& err);
   std::int64_t Size(int& err) const;  // -1 on failure
+  // Tells this file from another one made later under the same name (its inode number and birth
+  // time, where the file system keeps one); 0 on failure.
+  std::uint64_t Identity(int& err) const;
   bool SetModificationTime(const timespec& time, int& err);
 
  private:

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -29,7 +30,7 @@ class JournalTest : public ::testing::Test {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       auto* s = new TFileStorageSystem(path, kReadWriteDenyWrite);
-      PutEntry(*s, "new", Bytes(500, 'n'));
+      PutEntry(*s, "new", Bytes(300000, 'n'));  // large enough to be written at once
       RewriteEntry(*s, "b", B("B"));
       _exit(0);
     }
@@ -82,8 +83,10 @@ TEST_F(JournalTest, AReaderThatCannotRollBackSeesTheFileAsItWas) {
 }
 
 TEST_F(JournalTest, AReaderBesideALiveWriterSeesTheFileAsItWasBeforeTheChange) {
+  const Bytes before = ReadFile(path);
   TFileStorageSystem writer(path, kReadWriteDenyNone);
-  ASSERT_TRUE(PutEntry(writer, "new", Bytes(4000, 'n')));  // overwrites the old directory
+  ASSERT_TRUE(PutEntry(writer, "new", Bytes(300000, 'n')));  // overwrites the old directory at once
+  ASSERT_NE(ReadFile(path), before);
   EXPECT_EQ(AllEntries(path), original);
   EXPECT_TRUE(Exists(journal));  // not rolled back: the writer is alive
   ASSERT_TRUE(writer.Close());
@@ -100,6 +103,19 @@ TEST_F(JournalTest, TwoWritersDoNotChangeTheFileAtOnce) {
   EXPECT_EQ(AllEntries(path).size(), 3u);
 }
 
+TEST_F(JournalTest, AWriterDoesNotOverwriteAChangeCommittedAfterItOpened) {
+  TFileStorageSystem first(path, kReadWriteDenyNone);
+  TFileStorageSystem second(path, kReadWriteDenyNone);
+  EXPECT_TRUE(second.EntryExists("a"));  // reads the directory now
+  ASSERT_TRUE(PutEntry(first, "x", B("x")));
+  ASSERT_TRUE(first.Close());
+  EXPECT_FALSE(PutEntry(second, "y", B("y")));
+  EXPECT_FALSE(second.Close());
+  std::map<std::string, Bytes> expected = original;
+  expected["x"] = B("x");
+  EXPECT_EQ(AllEntries(path), expected);
+}
+
 TEST_F(JournalTest, ADamagedJournalProtectedNothingAndGoes) {
   const Bytes before = ReadFile(path);
   WriteFile(journal, B("RZSTJNL1 but not a header"));
@@ -114,11 +130,25 @@ TEST_F(JournalTest, AJournalThatCannotBelongToTheFileIsIgnored) {
     // A journal for a file far larger than this one, with no saved bytes to explain the loss.
     Journal j;
     int err = 0;
-    ASSERT_TRUE(j.Begin(journal, 1LL << 40, false, err));
+    io::File f = io::File::Open(path, O_RDONLY, err);
+    ASSERT_TRUE(j.Begin(journal, 1LL << 40, f.Identity(err), false, err));
     j.Abandon();
   }
   EXPECT_EQ(AllEntries(path), original);
   EXPECT_EQ(ReadFile(path), before);
+  EXPECT_FALSE(Exists(journal));
+}
+
+TEST_F(JournalTest, AJournalOfAnotherFileUnderTheSameNameIsIgnored) {
+  ChangeAndVanish();
+  const Bytes journal_bytes = ReadFile(journal);
+  ::unlink(path.c_str());
+  {
+    TFileStorageSystem s(path, kReadWriteDenyWrite);  // a new file under the name
+    ASSERT_TRUE(PutEntry(s, "fresh", B("f")));
+  }
+  WriteFile(journal, journal_bytes);
+  EXPECT_EQ(AllEntries(path), (std::map<std::string, Bytes>{{"fresh", B("f")}}));
   EXPECT_FALSE(Exists(journal));
 }
 
