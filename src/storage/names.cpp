@@ -60,4 +60,9 @@ std::string ChangeExtension(std::string_view name, std::string_view ext) {
   return out;
 }
 
+std::string SiblingName(const std::string& file_name, std::string_view ext) {
+  std::string out = ChangeExtension(file_name, ext);
+  return out == file_name ? file_name + std::string(ext) : out;
+}
+
 }  // namespace rudoz::storage

@@ -52,5 +52,8 @@ struct NameLess {
 std::string_view ExtensionOf(std::string_view name);
 // The name with its extension replaced by `ext` (which carries its dot).
 std::string ChangeExtension(std::string_view name, std::string_view ext);
+// The name of a file kept beside another: its extension changed, or added when changing it would
+// give the file's own name.
+std::string SiblingName(const std::string& file_name, std::string_view ext);
 
 }  // namespace rudoz::storage
