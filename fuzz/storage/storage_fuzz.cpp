@@ -55,6 +55,8 @@ Contents ReadAll(TFileStorageSystem& storage) {
       data.insert(data.end(), buf, buf + n);
     }
     if (static_cast<std::int64_t>(data.size()) != storage.EntrySize(name)) std::abort();
+    FileTime modified;
+    if (!storage.GetEntryTime(name, modified)) std::abort();
     storage.CloseHandle(h);
     out.emplace(name, std::move(data));
   }

@@ -41,7 +41,10 @@ DateTime FileTimeToDateTime(FileTime ft) {
 }
 
 FileTime DateTimeToFileTime(DateTime dt) {
-  if (!std::isfinite(dt)) return {};
+  // File times run from 1601 (day -109205) to about the year 60000; a date-time outside (or no
+  // number at all, as a damaged record may hold) is cut to the nearest end.
+  if (!(dt > -109205.0)) return {};
+  if (dt > 2.0e7) return FileTime{~std::uint64_t{0}};
   double ticks = std::round(DateTimeToUnix(dt) * 1e7) + static_cast<double>(kUnixEpochTicks);
   if (ticks <= 0) return {};
   if (ticks >= 1.8e19) return FileTime{~std::uint64_t{0}};

@@ -179,6 +179,7 @@ std::int32_t TFileStorageSystem::WriteHandle(std::int32_t handle, const void* bu
   Handle* h = GetHandle(handle);
   if (!h) return -1;
   if (count <= 0 || h->position < 0) return 0;
+  if (h->position > std::numeric_limits<std::int64_t>::max() - count) return -1;
   const std::int64_t end = h->position + count;
   try {
     if (end > static_cast<std::int64_t>(h->data.size())) h->data.resize(static_cast<std::size_t>(end));
