@@ -86,7 +86,8 @@ void TFileStorageSystem::CheckJournal() {
     return;
   }
   if (!contents) {
-    // A journal whose header never became whole protected nothing: the file was not touched.
+    // A journal whose header never became whole protected nothing (the file is touched only after
+    // it is), and one that belongs to another file under this name has nothing to say here.
     io::RemoveFile(path, "damaged journal", err);
     return;
   }
