@@ -1,0 +1,18 @@
+#pragma once
+// Hooks for tests only: a function called at every write point of the storage code (before each
+// host write, truncation, flush, creation, removal and rename), which may stop the process there
+// or answer an errno for the operation to fail with; and a switch that turns the rollback journal
+// off, to show what it protects against.
+#include <functional>
+
+#include "storage/posix_io.h"
+
+namespace rudoz::storage::testing {
+
+using WritePointHook = std::function<int(const io::WritePoint&)>;
+void SetWritePointHook(WritePointHook hook);  // an empty function removes it
+
+void SetJournalEnabled(bool enabled);
+bool JournalEnabled();
+
+}  // namespace rudoz::storage::testing
