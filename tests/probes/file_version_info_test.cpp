@@ -11,14 +11,14 @@ namespace {
 using testing::BuildPeWithoutResources;
 using testing::BuildPeWithVersion;
 using testing::ScopedWorkstation;
-using testing::VersionResourceSpec;
+using testing::VersionResourceLayout;
 using testing::WorkstationBuilder;
 
 TEST(FileVersionInfo, ReadsFixedInfoTranslationsAndStrings) {
-  VersionResourceSpec spec;
-  spec.translations = {0x04E40409, 0x04B00407};
+  VersionResourceLayout layout;
+  layout.translations = {0x04E40409, 0x04B00407};
   WorkstationBuilder b;
-  b.File("C:\\App\\ZIVOZAdo.dll", BuildPeWithVersion(spec));
+  b.File("C:\\App\\ZIVOZAdo.dll", BuildPeWithVersion(layout));
   ScopedWorkstation ws(b);
   TFileVersionInfo info("c:\\app\\zivozado.dll");
   EXPECT_EQ(info.FixedInfo().FileVersionHigh(), 0x00080000u);
@@ -43,11 +43,11 @@ TEST(FileVersionInfo, ReadsFixedInfoTranslationsAndStrings) {
 }
 
 TEST(FileVersionInfo, MissingPiecesRaiseTheirErrors) {
-  VersionResourceSpec noFixed;
+  VersionResourceLayout noFixed;
   noFixed.withFixedInfo = false;
-  VersionResourceSpec noTranslation;
+  VersionResourceLayout noTranslation;
   noTranslation.withTranslation = false;
-  VersionResourceSpec emptyTranslation;
+  VersionResourceLayout emptyTranslation;
   emptyTranslation.translations.clear();
   WorkstationBuilder b;
   b.File("C:\\a.exe", BuildPeWithVersion(noFixed))

@@ -43,29 +43,29 @@ std::string Node(const std::string& key, const std::string& value, std::uint32_t
 
 }  // namespace
 
-std::string BuildVersionBlock(const VersionResourceSpec& spec) {
+std::string BuildVersionBlock(const VersionResourceLayout& layout) {
   std::string fixed;
-  if (spec.withFixedInfo) {
+  if (layout.withFixedInfo) {
     fixed.assign(52, '\0');
     Put32(fixed, 0, 0xFEEF04BD);
     Put32(fixed, 4, 0x00010000);
-    Put32(fixed, 8, spec.fileVersionMS);
-    Put32(fixed, 12, spec.fileVersionLS);
-    Put32(fixed, 16, spec.fileVersionMS);
-    Put32(fixed, 20, spec.fileVersionLS);
+    Put32(fixed, 8, layout.fileVersionMS);
+    Put32(fixed, 12, layout.fileVersionLS);
+    Put32(fixed, 16, layout.fileVersionMS);
+    Put32(fixed, 20, layout.fileVersionLS);
     Put32(fixed, 36, 1);  // VFT_APP
   }
   std::vector<std::string> tables;
-  for (const auto& [tableKey, strings] : spec.stringTables) {
+  for (const auto& [tableKey, strings] : layout.stringTables) {
     std::vector<std::string> values;
     for (const auto& [name, value] : strings)
       values.push_back(Node(name, Wide(value), static_cast<std::uint32_t>(value.size() + 1), 1, {}));
     tables.push_back(Node(tableKey, "", 0, 1, values));
   }
   std::vector<std::string> children = {Node("StringFileInfo", "", 0, 1, tables)};
-  if (spec.withTranslation) {
+  if (layout.withTranslation) {
     std::string translation;
-    for (std::uint32_t t : spec.translations) {
+    for (std::uint32_t t : layout.translations) {
       std::string four(4, '\0');
       Put32(four, 0, t);
       translation += four;
@@ -111,8 +111,8 @@ std::string BuildPe(const std::string& resourceSection) {
 
 }  // namespace
 
-std::string BuildPeWithVersion(const VersionResourceSpec& spec) {
-  const std::string block = BuildVersionBlock(spec);
+std::string BuildPeWithVersion(const VersionResourceLayout& layout) {
+  const std::string block = BuildVersionBlock(layout);
   // Three directory levels (type, name, language), one entry each, then the data entry.
   std::string rsrc(16 + 8 + 16 + 8 + 16 + 8 + 16, '\0');
   Put16(rsrc, 14, 1);

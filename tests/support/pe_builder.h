@@ -8,7 +8,7 @@
 
 namespace rudoz::testing {
 
-struct VersionResourceSpec {
+struct VersionResourceLayout {
   std::uint32_t fileVersionMS = 0x00080000;  // 8.0
   std::uint32_t fileVersionLS = 0x00020001;  // .2.1
   // language | code page << 16, in table order
@@ -21,9 +21,9 @@ struct VersionResourceSpec {
 };
 
 // The raw VS_VERSIONINFO block.
-std::string BuildVersionBlock(const VersionResourceSpec& spec);
+std::string BuildVersionBlock(const VersionResourceLayout& layout);
 // A PE32 image whose resource section holds that block as RT_VERSION #1, language 0x409.
-std::string BuildPeWithVersion(const VersionResourceSpec& spec);
+std::string BuildPeWithVersion(const VersionResourceLayout& layout);
 // A PE32 image without any resource section.
 std::string BuildPeWithoutResources();
 
