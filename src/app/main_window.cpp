@@ -296,7 +296,23 @@ void TfrmMain::RestoreCursor() { QGuiApplication::restoreOverrideCursor(); }
 
 void TfrmMain::ClearResults() { rudoz::ClearResults(*this); }
 
-void TfrmMain::RunVerificationPass() { rudoz::RunVerificationPass(*this, results_); }
+void TfrmMain::RunVerificationPass() {
+  // The pass lets the window handle clicks while it runs; "V&erify Again" pressed meanwhile
+  // asks for one more pass once this one is over instead of starting a pass inside a pass.
+  if (passRunning_) {
+    rerunRequested_ = true;
+    return;
+  }
+  struct Running {
+    bool& flag;
+    explicit Running(bool& f) : flag(f) { flag = true; }
+    ~Running() { flag = false; }
+  } running(passRunning_);
+  do {
+    rerunRequested_ = false;
+    rudoz::RunVerificationPass(*this, results_);
+  } while (rerunRequested_);
+}
 
 void TfrmMain::btnReverifyClick() { RunVerificationPass(); }
 

@@ -127,6 +127,8 @@ class TfrmMain : public QWidget, public IPassView {
   IMessageBoxes* boxes_;
   TPassResults results_;
   bool shownOnce_ = false;
+  bool passRunning_ = false;
+  bool rerunRequested_ = false;
   bool closingAtStart_ = false;
 };
 

@@ -127,6 +127,32 @@ TEST(MainWindow, PassFillsTheLinesOnceShown) {
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
+// "V&erify Again" pressed while a pass waits in its warning box: no pass inside the pass, one
+// more pass after it.
+TEST(MainWindow, VerifyAgainDuringAPassRunsOnceItIsOver) {
+  WorkstationBuilder b;
+  b.Ini(SystemIni(2, 5, 0, 2195, "") + "[User]\nAdministrator=0\n");
+  AddProgramDirectory(b);
+  ScopedWorkstation ws(b);
+  TProcessServices services;
+  TfrmMain* form = nullptr;
+  int boxes = 0, depth = 0, deepest = 0;
+  TQtMessageBoxes::SetOpenHook([&](QWidget* w) {
+    ++boxes;
+    deepest = std::max(deepest, ++depth);
+    if (boxes == 1) form->btnReverify->click();
+    static_cast<QMessageBox*>(w)->defaultButton()->click();
+    --depth;
+  });
+  TfrmMain window;
+  form = &window;
+  ShowAndSettle(window);
+  TQtMessageBoxes::SetOpenHook(nullptr);
+  EXPECT_EQ(boxes, 2);
+  EXPECT_EQ(deepest, 1);
+  EXPECT_FALSE(Text(window, TStatusLine::OtherFirewall).isEmpty());
+}
+
 TEST(MainWindow, AnErrorEndsThePassInAnErrorBoxAndTheWindowStaysUsable) {
   WorkstationBuilder b;
   b.Ini(SystemIni(1, 5, 0, 0, ""));
