@@ -426,13 +426,18 @@ TEST(MainWindowDatabaseArea, LooksUpEveryTranslatedError) {
   EXPECT_EQ(Text(form, TStatusLine::StartupStatus), "Started successfully");
   ASSERT_FALSE(form.btnLookupErrorMessages->isHidden());
   EXPECT_TRUE(form.btnInstructions->isHidden());
-  QStringList titles;
+  QStringList titles, steps;
   int selected = -1;
   OnNextModal([&](QWidget* w) {
     auto* viewer = qobject_cast<TErrorMessageViewer*>(w);
     ASSERT_NE(viewer, nullptr);
     for (int i = 0; i < viewer->lbxErrorMessages->count(); ++i) titles << viewer->lbxErrorMessages->item(i)->text();
     selected = viewer->lbxErrorMessages->currentRow();
+    const int tcpip = titles.indexOf("TCP/IP link failed to initialize");
+    ASSERT_GE(tcpip, 0);
+    viewer->lbxErrorMessages->setCurrentRow(tcpip);
+    viewer->lbxErrorMessagesClick();
+    steps = viewer->memInstructions->toPlainText().split('\n', Qt::SkipEmptyParts);
     viewer->reject();
   });
   form.btnLookupErrorMessages->click();
@@ -440,8 +445,8 @@ TEST(MainWindowDatabaseArea, LooksUpEveryTranslatedError) {
   QStringList sorted = titles;
   sorted.sort(Qt::CaseInsensitive);
   EXPECT_EQ(titles, sorted);
-  EXPECT_TRUE(titles.contains("TCP/IP link failed to initialize"));
   EXPECT_EQ(selected, 0);
+  EXPECT_EQ(steps.size(), 7) << steps.join('|').toStdString();
 }
 
 TEST(MainWindowDatabaseArea, ViewingTheLogOfAPassWithoutOneShowsNothing) {
