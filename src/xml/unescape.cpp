@@ -1,0 +1,202 @@
+// UnescapeXMLText: character references, then the five entities.
+#include <array>
+#include <cstring>
+
+#include "platform/cp1252.h"
+#include "xml/internal.h"
+
+namespace rudoz::xml {
+namespace detail {
+
+int CharRefByte(std::uint64_t cp) noexcept {
+  if (cp == 0 || cp > 0x10FFFF) return -1;
+  if (cp < 0x80) return static_cast<int>(cp);
+  return cp1252::FromUnicode(static_cast<char32_t>(cp));
+}
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+int HexValue(char c) {
+  if (IsDigit(c)) return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return c - 'A' + 10;
+}
+
+// Step 1 of UnescapeXMLText, in place. The rule: take the first "&#", read the
+// reference, replace every occurrence of the same reference text by its character (or by
+// nothing), and start again. Two observations keep it exact and near linear: nothing before
+// the first "&#" changes, so the next search may start one character before it (a replacement
+// can only form a new "&#" with the character in front of it), and every replacement makes
+// the text shorter, so the loop ends. A reference with an upper-case "X" is replaced as it is
+// written (searching for it with a lower-case "x" would find nothing and never end).
+void DecodeCharRefs(std::string& s) {
+  std::size_t from = 0;
+  thread_local std::string pattern;
+  for (;;) {
+    const std::size_t p = s.find("&#", from);
+    if (p == std::string::npos) return;
+    std::size_t q = p + 2;
+    bool hex = false;
+    if (q < s.size() && (s[q] == 'x' || s[q] == 'X')) {
+      hex = true;
+      ++q;
+    }
+    const std::size_t ds = q;
+    std::uint64_t value = 0;
+    while (q < s.size() && (hex ? IsHexDigit(s[q]) : IsDigit(s[q]))) {
+      const int d = hex ? HexValue(s[q]) : s[q] - '0';
+      value = value * (hex ? 16 : 10) + static_cast<std::uint64_t>(d);
+      if (value > 0x7FFFFFFF) value = 0x80000000;  // not a number: decodes to nothing
+      ++q;
+    }
+    if (q >= s.size() || s[q] != ';')
+      throw EMyXMLConvertError("Missing ';' in the character format: &#" + s.substr(ds, q - ds));
+    const int ch = CharRefByte(value);
+    pattern.assign(s, p, q + 1 - p);
+    // Replace every occurrence from p on (there is none before p).
+    std::size_t w = p, r = p;
+    for (;;) {
+      const std::size_t f = s.find(pattern, r);
+      const std::size_t stop = f == std::string::npos ? s.size() : f;
+      if (w != r) std::memmove(&s[w], &s[r], stop - r);
+      w += stop - r;
+      if (f == std::string::npos) break;
+      if (ch >= 0) s[w++] = static_cast<char>(ch);
+      r = f + pattern.size();
+    }
+    s.resize(w);
+    from = p == 0 ? 0 : p - 1;
+  }
+}
+
+// Step 2: the five entities. The model replaces each everywhere in the order &apos; &quot;
+// &gt; &lt; &amp;; as no replacement can form another entity and &amp; comes last, one pass
+// from left to right gives the same text.
+void DecodeEntities(std::string& out, std::string_view in) {
+  std::size_t i = 0;
+  while (i < in.size()) {
+    const std::size_t a = in.find('&', i);
+    if (a == std::string_view::npos) {
+      out.append(in.data() + i, in.size() - i);
+      return;
+    }
+    out.append(in.data() + i, a - i);
+    const std::string_view rest = in.substr(a + 1);
+    if (rest.substr(0, 5) == "apos;") {
+      out += '\'';
+      i = a + 6;
+    } else if (rest.substr(0, 5) == "quot;") {
+      out += '"';
+      i = a + 6;
+    } else if (rest.substr(0, 3) == "gt;") {
+      out += '>';
+      i = a + 4;
+    } else if (rest.substr(0, 3) == "lt;") {
+      out += '<';
+      i = a + 4;
+    } else if (rest.substr(0, 4) == "amp;") {
+      out += '&';
+      i = a + 5;
+    } else {
+      out += '&';
+      i = a + 1;
+    }
+  }
+}
+
+// A character that a decoded reference may leave in place without changing how the rest of
+// the text decodes: not '&', '#', ';' and no ASCII letter or digit (those could complete or
+// extend another reference or entity).
+bool Inert(int c) {
+  if (c >= 0x80) return true;
+  if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return false;
+  return c != '&' && c != '#' && c != ';';
+}
+
+// One pass from left to right, decoding references and entities where they stand. When every
+// character reference is complete and decodes to an inert character, no replacement can
+// create, complete or join another reference or entity, and each reference's replace-all hits
+// exactly the places of its own text: the result is the one of the full procedure. Otherwise
+// returns nullptr and the caller runs the full procedure.
+char* DecodeOnePass(char* out, std::string_view in) {
+  std::size_t i = 0;
+  while (i < in.size()) {
+    const void* f = std::memchr(in.data() + i, '&', in.size() - i);
+    if (f == nullptr) {
+      std::memcpy(out, in.data() + i, in.size() - i);
+      return out + (in.size() - i);
+    }
+    const std::size_t a = static_cast<std::size_t>(static_cast<const char*>(f) - in.data());
+    std::memcpy(out, in.data() + i, a - i);
+    out += a - i;
+    const std::string_view rest = in.substr(a + 1);
+    if (!rest.empty() && rest[0] == '#') {
+      std::size_t q = 1;
+      bool hex = false;
+      if (q < rest.size() && (rest[q] == 'x' || rest[q] == 'X')) {
+        hex = true;
+        ++q;
+      }
+      std::uint64_t value = 0;
+      while (q < rest.size() && (hex ? IsHexDigit(rest[q]) : IsDigit(rest[q]))) {
+        value = value * (hex ? 16 : 10) + static_cast<std::uint64_t>(hex ? HexValue(rest[q]) : rest[q] - '0');
+        if (value > 0x7FFFFFFF) value = 0x80000000;
+        ++q;
+      }
+      if (q >= rest.size() || rest[q] != ';') return nullptr;
+      const int ch = CharRefByte(value);
+      if (ch < 0 || !Inert(ch)) return nullptr;
+      *out++ = static_cast<char>(ch);
+      i = a + 1 + q + 1;
+      continue;
+    }
+    char c = '&';
+    std::size_t len = 1;
+    if (rest.size() >= 3 && rest[2] == ';' && rest[1] == 't' && (rest[0] == 'l' || rest[0] == 'g')) {
+      c = rest[0] == 'l' ? '<' : '>';
+      len = 4;
+    } else if (rest.size() >= 4 && rest[0] == 'a' && rest[1] == 'm' && rest[2] == 'p' && rest[3] == ';') {
+      len = 5;
+    } else if (rest.size() >= 5 && rest[4] == ';') {
+      if (rest[0] == 'a' && rest[1] == 'p' && rest[2] == 'o' && rest[3] == 's') {
+        c = '\'';
+        len = 6;
+      } else if (rest[0] == 'q' && rest[1] == 'u' && rest[2] == 'o' && rest[3] == 't') {
+        c = '"';
+        len = 6;
+      }
+    }
+    *out++ = c;
+    i = a + len;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::size_t DecodeTo(char* out, std::string_view text, std::string& work) {
+  if (char* e = DecodeOnePass(out, text)) return static_cast<std::size_t>(e - out);
+  work.assign(text);
+  DecodeCharRefs(work);  // may raise
+  std::string decoded;
+  DecodeEntities(decoded, work);
+  std::memcpy(out, decoded.data(), decoded.size());
+  return decoded.size();
+}
+
+void UnescapeInto(std::string& out, std::string_view text, std::string& work) {
+  out.resize(text.size());
+  out.resize(DecodeTo(out.data(), text, work));
+}
+
+}  // namespace detail
+
+std::string UnescapeXMLText(std::string_view text) {
+  std::string out, work;
+  detail::UnescapeInto(out, text, work);
+  return out;
+}
+
+}  // namespace rudoz::xml
