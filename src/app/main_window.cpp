@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QScreen>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
@@ -17,6 +16,7 @@
 #include "ui/shell_browse_for_folder.h"
 #include "ui/qt_text.h"
 #include "ui/res_bitmap.h"
+#include "ui/screen_position.h"
 
 namespace rudoz {
 
@@ -216,11 +216,7 @@ void TfrmMain::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   if (shownOnce_ || closingAtStart_) return;
   shownOnce_ = true;
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
-  }
+  CenterOnScreen(*this);
   FormShow();
 }
 

@@ -6,12 +6,14 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <algorithm>
 
 #include "dblog/text_file.h"
 #include "ui/bevel.h"
 #include "ui/kit_settings.h"
 #include "ui/qt_text.h"
+#include "ui/screen_position.h"
 
 namespace rudoz {
 
@@ -145,6 +147,11 @@ void ShowErrorMessageViewer(QWidget* owner) {
   TErrorMessageViewer viewer(owner ? owner : QApplication::activeWindow());
   viewer.SetDefinitions(TranslatedErrors(), kTranslatedErrorCount - 1);
   viewer.exec();
+}
+
+void TErrorMessageViewer::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!event->spontaneous()) CenterOnScreen(*this);
 }
 
 }  // namespace rudoz

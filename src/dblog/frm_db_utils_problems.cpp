@@ -4,11 +4,13 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QResizeEvent>
+#include <QShowEvent>
 
 #include "ui/form_style.h"
 #include "ui/kvpos_bit_btn.h"
 #include "ui/kit_settings.h"
 #include "ui/qt_text.h"
+#include "ui/screen_position.h"
 
 namespace rudoz {
 
@@ -111,6 +113,11 @@ void ShowTextViewer(const TStringList& lines, const std::string& caption, const 
   if (!lowerLabel.empty()) viewer.SetLowerLabel(lowerLabel);
   viewer.SetLines(lines);
   viewer.exec();
+}
+
+void TfrmDBUtilsProblems::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!event->spontaneous()) CenterOnScreen(*this);
 }
 
 }  // namespace rudoz

@@ -35,6 +35,7 @@ class TfrmDBUtilsProblems : public QDialog {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void FormCreate();
