@@ -60,6 +60,7 @@ IniFile IniFile::Parse(std::string_view text, const std::string& file) {
     if (semi != std::string_view::npos) value = Trim(value.substr(0, semi));
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
     current->entries.emplace_back(key, std::string(value));
+    current->lines.push_back(lineNo);
   }
   return ini;
 }
@@ -88,6 +89,13 @@ std::string IniFile::Get(std::string_view section, std::string_view key, std::st
     for (const auto& [k, v] : s->entries)
       if (EqualsIgnoreCase(k, key)) return v;
   return std::string(def);
+}
+
+int IniFile::LineOf(std::string_view section, std::string_view key) const {
+  if (const Sec* s = Find(section))
+    for (std::size_t i = 0; i < s->entries.size(); ++i)
+      if (EqualsIgnoreCase(s->entries[i].first, key)) return s->lines[i];
+  return 0;
 }
 
 std::vector<std::pair<std::string, std::string>> IniFile::Section(std::string_view section) const {

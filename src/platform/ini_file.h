@@ -19,11 +19,14 @@ class IniFile {
   std::string Get(std::string_view section, std::string_view key, std::string_view def = {}) const;
   // The keys and values of a section, in file order.
   std::vector<std::pair<std::string, std::string>> Section(std::string_view section) const;
+  // The line a key stands on (the first occurrence), 0 when the key is missing.
+  int LineOf(std::string_view section, std::string_view key) const;
 
  private:
   struct Sec {
     std::string name;
     std::vector<std::pair<std::string, std::string>> entries;
+    std::vector<int> lines;  // the line of each entry
   };
   const Sec* Find(std::string_view section) const;
   std::vector<Sec> sections_;

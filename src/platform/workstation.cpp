@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <vector>
 
@@ -53,6 +54,53 @@ std::optional<std::string> FindEntry(const std::string& dir, const std::string& 
   return found;
 }
 
+// The facts must be what the contract allows: a value that is not is a start-up error naming
+// the line, never a silent default.
+void ValidateFacts(const IniFile& ini, const std::string& file) {
+  auto fail = [&](std::string_view section, std::string_view key, const std::string& what) {
+    throw WorkstationError(file + ", line " + std::to_string(ini.LineOf(section, key)) + ": [" + std::string(section) +
+                           "] " + std::string(key) + " " + what);
+  };
+  auto number = [&](std::string_view section, std::string_view key) {
+    if (!ini.HasKey(section, key)) return;
+    const std::string v = ini.Get(section, key);
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long n = std::strtoul(v.c_str(), &end, 0);
+    if (v.empty() || !end || *end != '\0' || errno == ERANGE || n > 0xFFFFFFFFul || v[0] == '-')
+      fail(section, key, "must be a number, not '" + v + "'");
+  };
+  auto oneOf = [&](std::string_view section, std::string_view key, std::initializer_list<std::string_view> allowed) {
+    if (!ini.HasKey(section, key)) return;
+    const std::string v = ini.Get(section, key);
+    for (std::string_view a : allowed)
+      if (EqualsIgnoreCase(v, a)) return;
+    std::string list;
+    for (std::string_view a : allowed) list += (list.empty() ? "" : ", ") + std::string(a);
+    fail(section, key, "must be one of " + list + ", not '" + v + "'");
+  };
+  auto windowsPath = [&](std::string_view section, std::string_view key, bool mayBeEmpty) {
+    if (!ini.HasKey(section, key)) return;
+    const std::string v = ini.Get(section, key);
+    if (v.empty() && mayBeEmpty) return;
+    const bool absolute = v.size() >= 3 && std::isalpha(static_cast<unsigned char>(v[0])) && v[1] == ':' && v[2] == '\\';
+    if (!absolute) fail(section, key, "must be an absolute path such as C:\\Folder, not '" + v + "'");
+  };
+  for (const char* key : {"PlatformId", "MajorVersion", "MinorVersion", "BuildNumber"}) number("System", key);
+  windowsPath("System", "ProgramDir", false);
+  windowsPath("System", "CommonAppData", true);
+  oneOf("User", "Administrator", {"0", "1"});
+  oneOf("User", "ElevationConsent", {"0", "1"});
+  for (const auto& [service, state] : ini.Section("Services"))
+    oneOf("Services", service,
+          {"stopped", "start pending", "stop pending", "running", "continue pending", "pause pending", "paused"});
+  oneOf("Network", "Sockets", {"working", "broken"});
+  oneOf("WindowsFirewall", "Manager", {"available", "missing"});
+  oneOf("WindowsFirewall", "CurrentProfile", {"standard", "domain"});
+  oneOf("WindowsFirewall", "SharingInstalled", {"0", "1"});
+  number("FirewallAdministrator", "Mode");
+}
+
 }  // namespace
 
 std::unique_ptr<Workstation> Workstation::Open(const std::string& folder) {
@@ -64,7 +112,10 @@ std::unique_ptr<Workstation> Workstation::Open(const std::string& folder) {
   if (!Exists(reg)) throw WorkstationError(reg + ": the workstation has no registry.reg");
   ws->registry_ = RegistryFile::Load(reg, reg);
   const std::string ini = ws->folder_ + "/workstation.ini";
-  if (Exists(ini)) ws->ini_ = IniFile::Load(ini, ini);
+  if (Exists(ini)) {
+    ws->ini_ = IniFile::Load(ini, ini);
+    ValidateFacts(ws->ini_, ini);
+  }
 
   auto s = std::make_unique<Services_>();
   Workstation& w = *ws;

@@ -87,12 +87,11 @@ class FirewallAdministrator final : public ComObject<IFirewallAdministrator> {
   }
 
  private:
-  // [FirewallAdministrator] Mode, 2 by default; text that is no number reports mode 0.
+  // [FirewallAdministrator] Mode, 2 by default. The workstation has checked that it is a 32-bit
+  // number; the interface reports it as a signed 32-bit integer.
   static std::int32_t ModeOf(const Workstation& ws) {
     const std::string text = ws.ini().Get("FirewallAdministrator", "Mode", "2");
-    char* end = nullptr;
-    long mode = std::strtol(text.c_str(), &end, 10);
-    return (text.empty() || *end != '\0' || mode < INT32_MIN || mode > INT32_MAX) ? 0 : static_cast<std::int32_t>(mode);
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(std::strtoul(text.c_str(), nullptr, 0)));
   }
 
   FirewallProfile profile_;

@@ -224,3 +224,45 @@ TEST(Workstation, ServicesAndWindowsComeFromTheFacts) {
 
 }  // namespace
 }  // namespace rudoz::platform
+
+namespace rudoz::platform {
+namespace {
+
+// Facts outside what the contract allows are start-up errors naming the line, never defaults.
+TEST(Workstation, FactsOutsideTheContractAreStartUpErrors) {
+  struct Case {
+    const char* ini;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"[System]\nMajorVersion=five\n", "line 2: [System] MajorVersion must be a number, not 'five'"},
+      {"[System]\nBuildNumber=-1\n", "line 2: [System] BuildNumber must be a number, not '-1'"},
+      {"[System]\n\nProgramDir=Program Files\\Norvex\n",
+       "line 3: [System] ProgramDir must be an absolute path such as C:\\Folder, not 'Program Files\\Norvex'"},
+      {"[User]\nAdministrator=yes\n", "line 2: [User] Administrator must be one of 0, 1, not 'yes'"},
+      {"[Services]\nKVPOSDBServiceV8=started\n",
+       "line 2: [Services] KVPOSDBServiceV8 must be one of stopped, start pending, stop pending, running, continue "
+       "pending, pause pending, paused, not 'started'"},
+      {"[Network]\nSockets=flaky\n", "line 2: [Network] Sockets must be one of working, broken, not 'flaky'"},
+      {"[WindowsFirewall]\nCurrentProfile=public\n",
+       "line 2: [WindowsFirewall] CurrentProfile must be one of standard, domain, not 'public'"},
+      {"[FirewallAdministrator]\nMode=two\n", "line 2: [FirewallAdministrator] Mode must be a number, not 'two'"},
+  };
+  for (const Case& c : cases) {
+    testing::WorkstationBuilder b;
+    b.Ini(c.ini);
+    b.Write();
+    try {
+      Workstation::Open(b.folder());
+      ADD_FAILURE() << c.ini;
+    } catch (const WorkstationError& e) {
+      EXPECT_EQ(std::string(e.what()), b.folder() + "/workstation.ini, " + c.message);
+    }
+  }
+  testing::WorkstationBuilder fine;
+  fine.Ini("[System]\nCommonAppData=\nMajorVersion=0x6\n[Services]\nA=Start Pending\n");
+  EXPECT_NO_THROW(fine.Open());
+}
+
+}  // namespace
+}  // namespace rudoz::platform

@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                   true, true},
         CheckCase{"Mode3Missing", "[FirewallAdministrator]\nMode=3\n", "", true, false},
         CheckCase{"UnsupportedMode", "[FirewallAdministrator]\nMode=7\n", "", true, true},
-        CheckCase{"ModeNotANumber", "[FirewallAdministrator]\nMode=ports\n", "", true, true},
+        CheckCase{"ModeAboveInt32", "[FirewallAdministrator]\nMode=4294967295\n", "", true, true},
         CheckCase{"NoProgramsBesideTheTool", "[FirewallAdministrator]\nMode=2\n", "", false, true},
         // Whether the firewall is on plays no part.
         CheckCase{"FirewallOffExceptionsPresent", "[FirewallAdministrator]\nMode=1\n",
