@@ -17,6 +17,7 @@ class TApplication : public QApplication {
   const std::string& Title() const { return title_; }
   void SetTitle(const std::string& title) { title_ = title; }
 
+  // The last resort for an error that escapes a handler not guarded by its window.
   bool notify(QObject* receiver, QEvent* event) override;
 
   // Shows the message of an error that reached the top level.

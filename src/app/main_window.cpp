@@ -168,15 +168,20 @@ TfrmMain::TfrmMain(QWidget* parent)
   QWidget::setTabOrder(btnTestConnect, btnReverify);
   QWidget::setTabOrder(btnReverify, btnClose);
 
-  connect(btnReverify, &QPushButton::clicked, this, &TfrmMain::btnReverifyClick);
-  connect(btnClose, &QPushButton::clicked, this, &TfrmMain::btnCloseClick);
-  connect(btnRemoveFiltering, &QPushButton::clicked, this, &TfrmMain::btnRemoveFilteringClick);
-  connect(btnOpenPorts, &QPushButton::clicked, this, &TfrmMain::btnOpenPortsClick);
-  connect(btnPingComputers, &QPushButton::clicked, this, &TfrmMain::btnPingComputersClick);
-  connect(btnTestConnect, &QPushButton::clicked, this, &TfrmMain::btnTestConnectClick);
-  connect(btnViewDatabaseLog, &QPushButton::clicked, this, &TfrmMain::btnViewDatabaseLogClick);
-  connect(btnInstructions, &QPushButton::clicked, this, &TfrmMain::btnInstructionsClick);
-  connect(btnLookupErrorMessages, &QPushButton::clicked, this, &TfrmMain::btnLookupErrorMessagesClick);
+  // Errors are caught here, before they could unwind through the window system's frames, and
+  // go to the application's top-level handler.
+  auto wire = [this](QPushButton* button, void (TfrmMain::*handler)()) {
+    connect(button, &QPushButton::clicked, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+  };
+  wire(btnReverify, &TfrmMain::btnReverifyClick);
+  wire(btnClose, &TfrmMain::btnCloseClick);
+  wire(btnRemoveFiltering, &TfrmMain::btnRemoveFilteringClick);
+  wire(btnOpenPorts, &TfrmMain::btnOpenPortsClick);
+  wire(btnPingComputers, &TfrmMain::btnPingComputersClick);
+  wire(btnTestConnect, &TfrmMain::btnTestConnectClick);
+  wire(btnViewDatabaseLog, &TfrmMain::btnViewDatabaseLogClick);
+  wire(btnInstructions, &TfrmMain::btnInstructionsClick);
+  wire(btnLookupErrorMessages, &TfrmMain::btnLookupErrorMessagesClick);
 
   FormCreate();
 }
@@ -222,7 +227,7 @@ void TfrmMain::showEvent(QShowEvent* e) {
 
 bool TfrmMain::event(QEvent* e) {
   if (e->type() == kStartVerifyEvent) {
-    RunVerificationPass();
+    Guarded([this] { RunVerificationPass(); });
     return true;
   }
   return QWidget::event(e);
@@ -289,6 +294,14 @@ void TfrmMain::Pump() { QCoreApplication::processEvents(); }
 void TfrmMain::BeginBusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
 
 void TfrmMain::RestoreCursor() { QGuiApplication::restoreOverrideCursor(); }
+
+void TfrmMain::Guarded(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    TApplication::ShowException(e.what());
+  }
+}
 
 void TfrmMain::ClearResults() { rudoz::ClearResults(*this); }
 

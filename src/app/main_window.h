@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "app/pass_view.h"
@@ -116,6 +117,8 @@ class TfrmMain : public QWidget, public IPassView {
   void resizeEvent(QResizeEvent* e) override;
 
  private:
+  // Runs an event handler; an error it raises is shown by the application's top-level handler.
+  void Guarded(const std::function<void()>& handler);
   void FormCreate();
   void FormShow();
   QLabel* MakeLabel(QWidget* parent, int left, int top, const char* caption, bool bold);
