@@ -3,6 +3,7 @@
 #include "probes/installation.h"
 #include "dblog/text_utils.h"
 #include "platform/platform.h"
+#include "platform/ignore_case.h"
 
 namespace rudoz {
 
@@ -26,7 +27,7 @@ std::string PickCompanyDatabase(const TStringList& databaseFiles, bool wantPract
   for (auto it = databaseFiles.rbegin(); it != databaseFiles.rend(); ++it) {
     const std::string grandparent =
         dblog_text::ExtractFileName(dblog_text::ExtractFileDir(dblog_text::ExtractFileDir(*it)));
-    if (dblog_text::EqualsIgnoreCase(grandparent, "Practice") == wantPractice) return *it;
+    if (platform::EqualsIgnoreCase(grandparent, "Practice") == wantPractice) return *it;
   }
   return {};
 }

@@ -6,6 +6,7 @@
 #include "probes/installation.h"
 #include "dblog/text_utils.h"
 #include "platform/platform.h"
+#include "platform/ignore_case.h"
 
 namespace rudoz {
 
@@ -30,7 +31,7 @@ void ApplyValue(TDBConfigSection section, const std::string& value, TStringList&
       s.PollTimeOut = !number ? 5000 : std::max(*number, 1000);
       break;
     case dcsDebug:
-      s.Debug = (number && *number == 1) || dblog_text::EqualsIgnoreCase(value, "Yes");
+      s.Debug = (number && *number == 1) || platform::EqualsIgnoreCase(value, "Yes");
       break;
     case dcsDataPort:
       s.DataPort = number ? *number : (facts ? facts->ProductionPort : 0);
@@ -47,7 +48,7 @@ void ApplyValue(TDBConfigSection section, const std::string& value, TStringList&
 
 TDBConfigSection ClassifyConfigLine(std::string_view line) {
   if (dblog_text::Trim(line).empty()) return dcsNone;
-  const std::string upper = dblog_text::UpperAscii(line);
+  const std::string upper = platform::FoldCase(line);
   for (std::size_t i = 0; i < kSectionNames.size(); ++i)
     if (upper.find(kSectionNames[i]) != std::string::npos) return static_cast<TDBConfigSection>(i + 1);
   return dcsNone;
@@ -63,7 +64,7 @@ void ExtractVersionBlock(TStringList& lines, int generation) {
   const std::string endMarker = DBBlockEndMarker(generation);
   auto find = [&](const std::string& marker) {
     return std::find_if(lines.begin(), lines.end(),
-                        [&](const std::string& l) { return dblog_text::EqualsIgnoreCase(l, marker); });
+                        [&](const std::string& l) { return platform::EqualsIgnoreCase(l, marker); });
   };
   const auto start = find(startMarker);
   const auto end = find(endMarker);

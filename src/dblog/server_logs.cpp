@@ -4,6 +4,7 @@
 #include "dblog/startup_error_scan.h"
 #include "dblog/text_utils.h"
 #include "platform/platform.h"
+#include "platform/ignore_case.h"
 
 namespace rudoz {
 
@@ -60,8 +61,8 @@ bool IsLogErrorLine(std::string_view line) {
 }
 
 bool IsLogStartLine(std::string_view line) {
-  return dblog_text::ContainsIgnoreCase(line, "Database server started at") ||
-         dblog_text::ContainsIgnoreCase(line, "Running on Windows");
+  return platform::ContainsIgnoreCase(line, "Database server started at") ||
+         platform::ContainsIgnoreCase(line, "Running on Windows");
 }
 
 std::string FindStartupError(const TStringList& lines) {

@@ -1,6 +1,7 @@
 #pragma once
-// Small text helpers of the database area: the trimming, letter-case and number reading that
-// the configuration file and the log names are read with, and the Windows path pieces.
+// Small text helpers of the database area: the trimming and number reading that the
+// configuration file and the log names are read with, and the Windows path pieces. Comparisons
+// that ignore letter case are the platform's (platform/ignore_case.h).
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,11 +10,6 @@ namespace rudoz::dblog_text {
 
 // Removes blanks and control characters (every byte up to 0x20) at both ends.
 std::string_view Trim(std::string_view s);
-// ASCII letters upper-cased; other bytes unchanged.
-std::string UpperAscii(std::string_view s);
-bool StartsWithIgnoreCase(std::string_view s, std::string_view prefix);
-bool ContainsIgnoreCase(std::string_view haystack, std::string_view needle);
-bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 // A whole decimal number with an optional sign that fits a 32-bit integer, else nothing.
 std::optional<int> ParseInt(std::string_view s);
 

@@ -139,22 +139,6 @@ std::string Quote(std::string_view s) {
 
 }  // namespace
 
-std::string FoldCase(std::string_view s) {
-  std::string out(s);
-  for (char& ch : out) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    if (c >= 'a' && c <= 'z') ch = static_cast<char>(c - 32);
-    else if ((c >= 0xE0 && c <= 0xFE && c != 0xF7)) ch = static_cast<char>(c - 32);
-    else if (c == 0x9A || c == 0x9C || c == 0x9E) ch = static_cast<char>(c - 16);  // š œ ž
-    else if (c == 0xFF) ch = static_cast<char>(0x9F);                            // ÿ
-  }
-  return out;
-}
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && FoldCase(a) == FoldCase(b);
-}
-
 std::string FoldKeyPath(std::string_view path) {
   while (!path.empty() && path.front() == '\\') path.remove_prefix(1);
   while (!path.empty() && path.back() == '\\') path.remove_suffix(1);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ignore_case.h"
 #include "platform/win_types.h"
 
 namespace rudoz::platform {
@@ -79,8 +80,5 @@ class RegistryFile {
 // Canonical form of a key path for look-ups: short root names expanded, leading and trailing
 // backslashes dropped, letters folded to upper case (Windows-1252 aware).
 std::string FoldKeyPath(std::string_view path);
-// Windows-1252 upper-case fold for comparisons that ignore case.
-std::string FoldCase(std::string_view s);
-bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 
 }  // namespace rudoz::platform

@@ -10,6 +10,7 @@
 
 #include "platform/platform.h"
 #include "ui/qt_text.h"
+#include "platform/ignore_case.h"
 
 namespace rudoz::ui {
 
@@ -19,7 +20,7 @@ constexpr int kKindRole = Qt::UserRole;
 constexpr int kPathRole = Qt::UserRole + 1;
 constexpr int kPopulatedRole = Qt::UserRole + 2;
 
-bool EqualsIgnoreCase(const std::string& a, const std::string& b) { return ToQString(a).compare(ToQString(b), Qt::CaseInsensitive) == 0; }
+using platform::EqualsIgnoreCase;
 
 std::string WithDelimiter(std::string path) {
   if (!path.empty() && path.back() != '\\') path += '\\';
