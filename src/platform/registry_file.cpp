@@ -139,6 +139,19 @@ std::string Quote(std::string_view s) {
 
 }  // namespace
 
+std::vector<std::uint8_t> AnsiData(const RegistryValue& value) {
+  if (!IsStringType(value.type)) return value.data;
+  const std::string ansi = cp1252::FromUtf16(Utf16FromBytes(value.data));
+  return {ansi.begin(), ansi.end()};
+}
+
+std::string StoredText(const RegistryValue& value) {
+  if (value.type != REG_SZ && value.type != REG_EXPAND_SZ) return {};
+  std::u16string text = Utf16FromBytes(value.data);
+  if (auto nul = text.find(char16_t(0)); nul != std::u16string::npos) text.resize(nul);
+  return cp1252::FromUtf16(text);
+}
+
 std::string FoldKeyPath(std::string_view path) {
   while (!path.empty() && path.front() == '\\') path.remove_prefix(1);
   while (!path.empty() && path.back() == '\\') path.remove_suffix(1);

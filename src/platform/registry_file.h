@@ -77,6 +77,13 @@ class RegistryFile {
   std::string eol_ = "\r\n";
 };
 
+// Windows' ANSI form of a stored value: string types (REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ)
+// converted from UTF-16 to Windows-1252, terminators included; other types as stored.
+std::vector<std::uint8_t> AnsiData(const RegistryValue& value);
+// The text of a REG_SZ or REG_EXPAND_SZ value in Windows-1252, up to its first NUL; empty for
+// any other type.
+std::string StoredText(const RegistryValue& value);
+
 // Canonical form of a key path for look-ups: short root names expanded, leading and trailing
 // backslashes dropped, letters folded to upper case (Windows-1252 aware).
 std::string FoldKeyPath(std::string_view path);

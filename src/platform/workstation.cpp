@@ -158,7 +158,7 @@ std::string Workstation::Normalize(std::string_view windowsPath) const {
   for (char& c : p)
     if (c == '/') c = '\\';
   if (p.rfind("\\\\", 0) == 0) return {};  // UNC: names nothing here
-  std::string programDir = ini_.Get("System", "ProgramDir", "C:\\Program Files\\Norvex\\Ledgerwell Point of Sale 8.0");
+  const std::string programDir = ProgramDirFact();
   bool absolute = p.size() >= 2 && p[1] == ':' &&
                   ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'));
   if (!absolute) {
@@ -205,6 +205,10 @@ std::optional<std::string> Workstation::Resolve(std::string_view windowsPath) co
     host += "/" + *entry;
   }
   return host;
+}
+
+std::string Workstation::ProgramDirFact() const {
+  return ini_.Get("System", "ProgramDir", "C:\\Program Files\\Norvex\\Ledgerwell Point of Sale 8.0");
 }
 
 bool Workstation::IsLocked(std::string_view windowsPath) const {

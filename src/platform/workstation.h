@@ -44,6 +44,8 @@ class Workstation final : public Platform {
   // resolved and '/' read as '\'; empty for UNC paths.
   std::string Normalize(std::string_view windowsPath) const;
   bool IsLocked(std::string_view windowsPath) const;
+  // [System] ProgramDir as written (the product's installation directory by default).
+  std::string ProgramDirFact() const;
   bool IsAdministrator() const;
 
  private:

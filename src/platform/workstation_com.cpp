@@ -32,13 +32,7 @@ class WsCom final : public ICom {
     if (name.empty() || name.find('\\') != std::string::npos) return CO_E_CLASSSTRING;
     const RegistryValue* v = ws_.registryFile().FindValue("HKEY_CLASSES_ROOT\\" + name + "\\CLSID", "");
     if (!v || v->type != REG_SZ) return CO_E_CLASSSTRING;
-    std::u16string u;
-    for (std::size_t i = 0; i + 1 < v->data.size(); i += 2) {
-      char16_t c = static_cast<char16_t>(v->data[i] | (v->data[i + 1] << 8));
-      if (c == 0) break;
-      u += c;
-    }
-    auto g = GuidFromString(cp1252::FromUtf16(u));
+    auto g = GuidFromString(StoredText(*v));
     if (!g) return CO_E_CLASSSTRING;
     clsid = *g;
     return S_OK;

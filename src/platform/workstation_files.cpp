@@ -116,7 +116,7 @@ class WsFiles final : public IFileSystem {
   }
 
   std::string ProgramDir() const override {
-    std::string dir = ws_.Normalize(ws_.ini().Get("System", "ProgramDir", "C:\\Program Files\\Norvex\\Ledgerwell Point of Sale 8.0"));
+    std::string dir = ws_.Normalize(ws_.ProgramDirFact());
     if (dir.empty() || dir.back() != '\\') dir += '\\';
     return dir;
   }

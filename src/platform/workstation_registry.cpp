@@ -39,17 +39,7 @@ class WsKey final : public IRegistryKey {
     const RegistryValue* v = ws_.registryFile().FindValue(path_, name);
     if (!v) return ERROR_FILE_NOT_FOUND;
     out.type = v->type;
-    if (IsStringType(v->type)) {
-      // The ANSI call converts the stored UTF-16 data, terminators included.
-      std::u16string u;
-      u.reserve(v->data.size() / 2);
-      for (std::size_t i = 0; i + 1 < v->data.size(); i += 2)
-        u += static_cast<char16_t>(v->data[i] | (v->data[i + 1] << 8));
-      std::string ansi = cp1252::FromUtf16(u);
-      out.bytes.assign(ansi.begin(), ansi.end());
-    } else {
-      out.bytes = v->data;
-    }
+    out.bytes = AnsiData(*v);
     return ERROR_SUCCESS;
   }
 

@@ -1,4 +1,3 @@
-#include "platform/cp1252.h"
 #include "platform/errors.h"
 #include "platform/workstation_impl.h"
 
@@ -49,14 +48,7 @@ class WsService final : public IService {
  private:
   std::string BinaryPath() const {
     const RegistryValue* v = ws_.registryFile().FindValue(std::string(kServicesKey) + name_, "ImagePath");
-    if (!v || (v->type != REG_SZ && v->type != REG_EXPAND_SZ)) return {};
-    std::u16string u;
-    for (std::size_t i = 0; i + 1 < v->data.size(); i += 2) {
-      char16_t c = static_cast<char16_t>(v->data[i] | (v->data[i + 1] << 8));
-      if (c == 0) break;
-      u += c;
-    }
-    return cp1252::FromUtf16(u);
+    return v ? StoredText(*v) : std::string();
   }
 
   Workstation& ws_;

@@ -1,9 +1,10 @@
 #include "support/workstation_builder.h"
 
+#include "platform/host_file.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace rudoz::testing {
@@ -64,12 +65,7 @@ std::unique_ptr<platform::Workstation> WorkstationBuilder::Open() {
   return platform::Workstation::Open(folder_);
 }
 
-std::string ReadHostFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+std::string ReadHostFile(const std::string& path) { return platform::ReadHostFile(path).value_or(std::string()); }
 
 void WriteHostFile(const std::string& path, std::string_view content) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
