@@ -8,7 +8,7 @@
 namespace rudoz::nativedb {
 
 struct TAsaStatement {
-  std::uint16_t number = 0;
+  std::int16_t number = 0;
   bool inUse = false;
 };
 
@@ -18,12 +18,12 @@ class TAsaStatementPool {
   explicit TAsaStatementPool(std::size_t capacity = kDefaultCapacity) : capacity_(capacity) {}
 
   // The first number not in use, 0 when none (the library then assigns a new one).
-  std::uint16_t FreeNumber() const;
+  std::int16_t FreeNumber() const;
   // After a successful prepare: marks the number in use; a number the pool does not hold is
   // added (as in use) when the interface version is 6 or more and there is room.
-  void MarkInUse(std::uint16_t number, int interfaceVersion);
+  void MarkInUse(std::int16_t number, int interfaceVersion);
   // After a drop: the number may be reused.
-  void Release(std::uint16_t number);
+  void Release(std::int16_t number);
   void Clear() { items_.clear(); }
 
   std::size_t Count() const { return items_.size(); }

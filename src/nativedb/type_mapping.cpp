@@ -6,9 +6,9 @@
 namespace rudoz::nativedb {
 
 ColumnMapping MapColumnType(std::int16_t sqlType, std::uint16_t length, int longSize) {
-  using namespace sqltype;
+  using namespace dbabi;
   ColumnMapping m;
-  const std::int16_t type = static_cast<std::int16_t>(sqlType & ~kNullableBit);
+  const std::int16_t type = static_cast<std::int16_t>(sqlType & ~kTypeNullableBit);
   auto set = [&](TNativeFieldType ft, std::int16_t bound, int size, int display) {
     m.fieldType = ft;
     m.boundType = bound;
@@ -16,59 +16,59 @@ ColumnMapping MapColumnType(std::int16_t sqlType, std::uint16_t length, int long
     m.displaySize = display;
   };
   switch (type) {
-    case kDate:
-      set(nftDate, kTimestampStruct, kTimestampSize, 10);
+    case DT_DATE:
+      set(nftDate, DT_TIMESTAMP_STRUCT, kTimestampSize, 10);
       break;
-    case kTime:
-      set(nftTime, kTimestampStruct, kTimestampSize, 8);
+    case DT_TIME:
+      set(nftTime, DT_TIMESTAMP_STRUCT, kTimestampSize, 8);
       break;
-    case kTimestampStruct:
-    case kTimestamp:
-      set(nftDateTime, kTimestampStruct, kTimestampSize, 19);
+    case DT_TIMESTAMP_STRUCT:
+    case DT_TIMESTAMP:
+      set(nftDateTime, DT_TIMESTAMP_STRUCT, kTimestampSize, 19);
       break;
-    case kVarChar:
-    case kFixChar:
-    case kString:
+    case DT_VARCHAR:
+    case DT_FIXCHAR:
+    case DT_STRING:
       if (length <= kMaxStringLength)
-        set(nftString, kString, length + 1, length);
+        set(nftString, DT_STRING, length + 1, length);
       else
-        set(nftMemo, kString, longSize, 0);
+        set(nftMemo, DT_STRING, longSize, 0);
       break;
-    case kLongVarChar:
-      set(nftMemo, kString, longSize, 0);
+    case DT_LONGVARCHAR:
+      set(nftMemo, DT_STRING, longSize, 0);
       break;
-    case kDouble:
-    case kFloat:
-      set(nftFloat, kDouble, 8, 10);
+    case DT_DOUBLE:
+    case DT_FLOAT:
+      set(nftFloat, DT_DOUBLE, 8, 10);
       break;
-    case kDecimal: {
+    case DT_DECIMAL: {
       m.precision = length & 0xFF;
       m.scale = length >> 8;
       bool currency = m.scale == 4 && (m.precision == 10 || m.precision == 19 || m.precision == 20);
-      set(currency ? nftCurrency : nftFloat, kDouble, 8, 10);
+      set(currency ? nftCurrency : nftFloat, DT_DOUBLE, 8, 10);
       break;
     }
-    case kInt:
-    case kSmallInt:
-    case kTinyInt:
-    case kUnsSmallInt:
-      set(nftInteger, kInt, 4, 10);
+    case DT_INT:
+    case DT_SMALLINT:
+    case DT_TINYINT:
+    case DT_UNSSMALLINT:
+      set(nftInteger, DT_INT, 4, 10);
       break;
-    case kUnsInt:
-      set(nftInteger, kUnsInt, 4, 10);
+    case DT_UNSINT:
+      set(nftInteger, DT_UNSINT, 4, 10);
       break;
-    case kBigInt:
-    case kUnsBigInt:
-      set(nftLargeInt, kBigInt, 8, 10);
+    case DT_BIGINT:
+    case DT_UNSBIGINT:
+      set(nftLargeInt, DT_BIGINT, 8, 10);
       break;
-    case kBit:
-      set(nftBoolean, kBit, 1, 5);
+    case DT_BIT:
+      set(nftBoolean, DT_BIT, 1, 5);
       break;
-    case kBinary:
-      set(nftBytes, kBinary, length + 2, length);
+    case DT_BINARY:
+      set(nftBytes, DT_BINARY, length + 2, length);
       break;
-    case kLongBinary:
-      set(nftBlob, kString, longSize, 0);
+    case DT_LONGBINARY:
+      set(nftBlob, DT_STRING, longSize, 0);
       break;
     default:
       break;
@@ -132,79 +132,52 @@ int ParamSize(TNativeFieldType t) {
 }
 
 std::int16_t ParamSQLType(TNativeFieldType t) {
-  using namespace sqltype;
+  using namespace dbabi;
   switch (t) {
     case nftString:
     case nftMemo:
-      return kString;
+      return DT_STRING;
     case nftInteger:
-      return kInt;
+      return DT_INT;
     case nftLargeInt:
-      return kBigInt;
+      return DT_BIGINT;
     case nftFloat:
     case nftCurrency:
-      return kDouble;
+      return DT_DOUBLE;
     case nftDate:
     case nftTime:
     case nftDateTime:
-      return kTimestampStruct;
+      return DT_TIMESTAMP_STRUCT;
     case nftBoolean:
-      return kBit;
+      return DT_BIT;
     case nftBytes:
     case nftBlob:
-      return kBinary;
+      return DT_BINARY;
     default:
       return 0;
   }
 }
 
-namespace {
-std::uint16_t Get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-void Put16(std::uint8_t* p, std::uint16_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-}  // namespace
-
 SqlTimestamp ReadTimestamp(const std::uint8_t* p) {
   SqlTimestamp ts;
-  ts.year = static_cast<std::int16_t>(Get16(p));
-  ts.month = p[2];
-  ts.dayOfWeek = p[3];
-  ts.dayOfYear = static_cast<std::int16_t>(Get16(p + 4));
-  ts.day = p[6];
-  ts.hour = p[7];
-  ts.minute = p[8];
-  ts.second = p[9];
-  ts.microsecond = static_cast<std::uint32_t>(p[10]) | (static_cast<std::uint32_t>(p[11]) << 8) |
-                   (static_cast<std::uint32_t>(p[12]) << 16) | (static_cast<std::uint32_t>(p[13]) << 24);
+  std::memcpy(&ts, p, sizeof ts);
   return ts;
 }
 
-void WriteTimestamp(std::uint8_t* p, const SqlTimestamp& ts) {
-  Put16(p, static_cast<std::uint16_t>(ts.year));
-  p[2] = ts.month;
-  p[3] = ts.dayOfWeek;
-  Put16(p + 4, static_cast<std::uint16_t>(ts.dayOfYear));
-  p[6] = ts.day;
-  p[7] = ts.hour;
-  p[8] = ts.minute;
-  p[9] = ts.second;
-  for (int i = 0; i < 4; ++i) p[10 + i] = static_cast<std::uint8_t>(ts.microsecond >> (8 * i));
-}
+void WriteTimestamp(std::uint8_t* p, const SqlTimestamp& ts) { std::memcpy(p, &ts, sizeof ts); }
 
 double TimestampToDateTime(const SqlTimestamp& ts) {
   double date = 0;
   if (IsValidDate(ts.year, ts.month + 1, ts.day)) date = EncodeDate(ts.year, ts.month + 1, ts.day);
   double time = 0;
-  if (ts.hour <= 23 && ts.minute < 60 && ts.second < 60 && ts.microsecond <= 999999)
+  if (ts.hour <= 23 && ts.minute < 60 && ts.second < 60 && ts.microsecond >= 0 && ts.microsecond <= 999999)
     time = EncodeTime(ts.hour, ts.minute, ts.second, static_cast<int>(ts.microsecond / 1000));
   // Before 1899-12-30 the time of day counts away from zero, as the date-time type holds it.
   return date < 0 ? date - time : date + time;
 }
 
 SqlTimestamp DateTimeToTimestamp(double dateTime, TNativeFieldType fieldType) {
-  SqlTimestamp ts;
+  SqlTimestamp ts{};
   if (!std::isfinite(dateTime)) return ts;
   bool dayZero = std::trunc(dateTime) == 0;
   if (fieldType == nftDate || !dayZero) {
@@ -213,8 +186,8 @@ SqlTimestamp DateTimeToTimestamp(double dateTime, TNativeFieldType fieldType) {
       ts.year = static_cast<std::int16_t>(d.year);
       ts.month = static_cast<std::uint8_t>(d.month - 1);
       ts.day = static_cast<std::uint8_t>(d.day);
-      ts.dayOfWeek = static_cast<std::uint8_t>(DayOfWeek(d.year, d.month, d.day));
-      ts.dayOfYear = static_cast<std::int16_t>(DayOfYear(d.year, d.month, d.day));
+      ts.day_of_week = static_cast<std::uint8_t>(DayOfWeek(d.year, d.month, d.day));
+      ts.day_of_year = static_cast<std::int16_t>(DayOfYear(d.year, d.month, d.day));
     }
   }
   if (fieldType != nftDate) {
@@ -222,7 +195,7 @@ SqlTimestamp DateTimeToTimestamp(double dateTime, TNativeFieldType fieldType) {
     ts.hour = static_cast<std::uint8_t>(t.hour);
     ts.minute = static_cast<std::uint8_t>(t.minute);
     ts.second = static_cast<std::uint8_t>(t.second);
-    ts.microsecond = static_cast<std::uint32_t>(t.millisecond) * 1000u;
+    ts.microsecond = t.millisecond * 1000;
   }
   return ts;
 }

@@ -36,7 +36,7 @@ TEST(StatementPool, OlderInterfacesDoNotAddNumbers) {
 
 TEST(StatementPool, StopsGrowingAtItsCapacity) {
   TAsaStatementPool pool(2);
-  for (std::uint16_t n = 1; n <= 4; ++n) pool.MarkInUse(n, 9);
+  for (std::int16_t n = 1; n <= 4; ++n) pool.MarkInUse(n, 9);
   EXPECT_EQ(pool.Count(), 2u);
   pool.Release(4);  // never held: nothing changes
   EXPECT_EQ(pool.FreeNumber(), 0);
