@@ -26,6 +26,7 @@ std::size_t TNativeBlobStream::Write(const void* buffer, std::size_t count) {
   position_ = static_cast<std::int64_t>(end);
   loaded_ = true;
   empty_ = false;
+  modified_ = true;
   return count;
 }
 
@@ -56,6 +57,7 @@ void TNativeBlobStream::Reset() {
   position_ = 0;
   loaded_ = false;
   empty_ = true;
+  modified_ = false;
 }
 
 std::vector<std::uint8_t> TNativeBlobStream::ReadAll() {
@@ -74,6 +76,7 @@ void TNativeBlobStream::SetData(std::vector<std::uint8_t> data) {
   position_ = 0;
   loaded_ = true;
   empty_ = data_.empty();
+  modified_ = false;
 }
 
 void TNativeBlobManager::ResetAll() {

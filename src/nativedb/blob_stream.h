@@ -40,6 +40,9 @@ class TNativeBlobStream {
   TNativeBlobManager* Manager() const { return manager_; }
   bool Loaded() const { return loaded_; }
   bool Empty() const { return empty_; }
+  // Written since it was loaded or reset (a value to send with the row).
+  bool Modified() const { return modified_; }
+  void ClearModified() { modified_ = false; }
 
  protected:
   // Stores a loaded value.
@@ -52,6 +55,7 @@ class TNativeBlobStream {
   std::int64_t position_ = 0;
   bool loaded_ = false;
   bool empty_ = true;
+  bool modified_ = false;
 };
 
 class TNativeBlobManager {

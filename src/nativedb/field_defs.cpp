@@ -66,10 +66,16 @@ void TNativeVariableDefs::Clear() {
   TNativeFieldDefs::Clear();
   buffer_.clear();
   buffer_.shrink_to_fit();
+  Indicators.clear();
+  LongValues.clear();
   described_ = false;
 }
 
-void TNativeVariableDefs::AllocateBuffer() { buffer_.assign(static_cast<std::size_t>(TotalSize()), 0); }
+void TNativeVariableDefs::AllocateBuffer() {
+  buffer_.assign(static_cast<std::size_t>(TotalSize()), 0);
+  Indicators.assign(static_cast<std::size_t>(Count()), 0);
+  LongValues.assign(static_cast<std::size_t>(Count()), std::string());
+}
 
 void TNativeVariableDefs::ZeroBuffer() { std::fill(buffer_.begin(), buffer_.end(), std::uint8_t{0}); }
 

@@ -89,6 +89,9 @@ class TNativeVariableDefs : public TNativeFieldDefs {
   std::size_t BufferSize() const { return buffer_.size(); }
   bool Described() const { return described_; }
   void SetDescribed(bool v) { described_ = v; }
+  // Per variable: its null indicator and, for long types, the value itself.
+  std::vector<std::int16_t> Indicators;
+  std::vector<std::string> LongValues;
 
  private:
   std::vector<std::uint8_t> buffer_;
