@@ -3,12 +3,14 @@
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 
 #include "nativedb/connection_strings.h"
 #include "nativedb/named_mutex.h"
 #include "nativedb/native_texts.h"
 #include "nativedb/process_directory.h"
 #include "nativedb/text_helpers.h"
+#include "platform/format.h"
 #include "platform/ignore_case.h"
 #include "platform/platform.h"
 
@@ -326,10 +328,10 @@ bool TAsaSession::CheckError(bool raiseOnError) {
   std::memcpy(stateBuf, current_->sqlstate, sizeof current_->sqlstate);
   std::string state(stateBuf);
   if (code > 0) {
-    LastErrorText = Sprintf(texts::kWarningFormat, msg.c_str(), state.c_str());
+    LastErrorText = platform::Format(texts::kWarningFormat, {msg, state});
     return false;
   }
-  LastErrorText = Sprintf(texts::kErrorStateFormat, code, msg.c_str(), state.c_str());
+  LastErrorText = platform::Format(texts::kErrorStateFormat, {code, msg, state});
   if (OnError) OnError(*this);
   if ((code == SQLE_NOT_CONNECTED || code == SQLE_COMMUNICATIONS_ERROR) && Connected()) {
     try {
@@ -339,7 +341,7 @@ bool TAsaSession::CheckError(bool raiseOnError) {
     }
     if (OnConnectionTerminated) OnConnectionTerminated(*this);
     LastErrorCode = code;
-    LastErrorText = Sprintf(texts::kErrorFormat, code, msg.c_str());
+    LastErrorText = platform::Format(texts::kErrorFormat, {code, msg});
   }
   if (raiseOnError) throw EAsaException(LastErrorText, code);
   return false;

@@ -6,6 +6,7 @@
 
 #include "nativedb/native_texts.h"
 #include "nativedb/text_helpers.h"
+#include "platform/format.h"
 #include "nativedb/type_mapping.h"
 
 namespace rudoz::nativedb {
@@ -399,7 +400,7 @@ bool TAsaSQL::DescribeInput(TNativeVariableDefs& vars, SQLDA* da, const std::vec
     } else if (IsLongFieldType(v->FieldType)) {
       const std::string& data = vars.LongValues[static_cast<std::size_t>(next)];
       if (temporaries) {
-        std::string name = Sprintf(texts::kBlobParamFormat, next + 1);
+        std::string name = platform::Format(texts::kBlobParamFormat, {next + 1});
         temporaries->push_back(name);
         if (!StoreLongParameter(name, data)) return false;
         e.sqltype = DT_VARIABLE | kTypeNullableBit;
@@ -479,9 +480,9 @@ bool TAsaSQL::DescribeOutput() {
 }
 
 bool TAsaSQL::StoreLongParameter(const std::string& name, const std::string& data) {
-  if (!DoExecuteImmediate(Sprintf(texts::kCreateVariable, name.c_str()), {})) return false;
-  if (!DoExecuteImmediate(Sprintf(texts::kClearVariable, name.c_str()), {})) return false;
-  const std::string append = Sprintf(texts::kAppendVariable, name.c_str(), name.c_str());
+  if (!DoExecuteImmediate(platform::Format(texts::kCreateVariable, {name}), {})) return false;
+  if (!DoExecuteImmediate(platform::Format(texts::kClearVariable, {name}), {})) return false;
+  const std::string append = platform::Format(texts::kAppendVariable, {name, name});
   for (std::size_t at = 0; at < data.size(); at += kBlobHostPiece) {
     std::size_t n = std::min(kBlobHostPiece, data.size() - at);
     Bytes piece(data.begin() + static_cast<std::ptrdiff_t>(at), data.begin() + static_cast<std::ptrdiff_t>(at + n));
@@ -496,7 +497,7 @@ void TAsaSQL::DropTemporaryVariables() {
   bool saved = WantExceptions;
   WantExceptions = false;
   for (const std::string& name : names) {
-    std::string text = ToOem(Sprintf(texts::kDropVariable, name.c_str()));
+    std::string text = ToOem(platform::Format(texts::kDropVariable, {name}));
     Lib<dbpp_execute_imm_fn, dbpp_execute_imm_compat_fn>(stDbppExecuteImm, text.c_str(), kExecuteImmediate);
   }
   WantExceptions = saved;
@@ -618,7 +619,7 @@ bool TAsaSQL::DoOpenCursor(bool readOnly) {
   }
   if (interfaceVersion_ < kOptionWord32From) options &= 0xFFFFu;
   if (BeforeOpen) BeforeOpen(*this);
-  cursorName_ = std::string(texts::kProgramName) + Sprintf(texts::kCursorNumberFormat, cursorNumber_);
+  cursorName_ = std::string(texts::kProgramName) + platform::Format(texts::kCursorNumberFormat, {cursorNumber_});
   Lib<dbpp_declare_fn, dbpp_declare_compat_fn>(stDbppDeclare, cursorName_.c_str(), static_cast<const char*>(nullptr),
                                                texts::kProgramName, &cursorNumber_, options);
   SQLDA* input = cursorInputDA_ && cursorInputDA_->sqld > 0 ? cursorInputDA_ : nullptr;
@@ -758,8 +759,16 @@ bool TAsaSQL::DoFirst() {
 
 bool TAsaSQL::DoNext() {
   if (afterLast_) return false;
-  if (beforeFirst_) return libraryRow_ == 0 ? (FetchBlock(0, false) ? (bof_ = eof_ = false, ShowRow(0), true) : false)
-                                            : DoFirst();
+  if (beforeFirst_) {
+    // From before the first row (a forward-only cursor just opened, or after MoveBeforeFirst).
+    if (!FetchBlock(0, false)) {
+      bof_ = true;
+      return false;
+    }
+    bof_ = eof_ = false;
+    ShowRow(0);
+    return true;
+  }
   if (bufferPosition_ + 1 < rowsInBuffer_) {
     ShowRow(bufferPosition_ + 1);
     bof_ = false;
@@ -825,9 +834,10 @@ bool TAsaSQL::DoRefresh() {
 }
 
 bool TAsaSQL::DoMoveBeforeFirst() {
+  // Row not found is the expected answer of the second step.
   Position(DB_FETCH_ABSOLUTE, 1);
   Position(DB_FETCH_RELATIVE, -1);
-  if (session_->LastErrorCode < 0 && Ca()->sqlcode < 0) return false;
+  if (Ca()->sqlcode < 0) return false;
   rowsInBuffer_ = bufferPosition_ = 0;
   recordNumber_ = -1;
   libraryRow_ = 0;
@@ -1010,7 +1020,7 @@ bool TAsaSQL::DoUpdateRow() {
     if (!FieldChanged(Variant(c))) continue;
     if (IsLongFieldType(d->FieldType) && currentInd_[static_cast<std::size_t>(c)] != -1) {
       Bytes data = blobs_.Find(d->Name).ReadAll();
-      std::string name = Sprintf(texts::kBlobParamFormat, c + 1);
+      std::string name = platform::Format(texts::kBlobParamFormat, {c + 1});
       temporaryVariables_.push_back(name);
       if (!StoreLongParameter(name, std::string(data.begin(), data.end()))) {
         DropTemporaryVariables();
@@ -1072,7 +1082,7 @@ bool TAsaSQL::DoInsertRow() {
     e.sqldata = current_.data() + d->Offset();
     if (IsLongFieldType(d->FieldType) && currentInd_[static_cast<std::size_t>(c)] != -1) {
       Bytes data = blobs_.Find(d->Name).ReadAll();
-      std::string name = Sprintf(texts::kBlobParamFormat, c + 1);
+      std::string name = platform::Format(texts::kBlobParamFormat, {c + 1});
       temporaryVariables_.push_back(name);
       if (!StoreLongParameter(name, std::string(data.begin(), data.end()))) {
         DropTemporaryVariables();

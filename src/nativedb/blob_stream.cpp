@@ -6,6 +6,7 @@
 #include "nativedb/native_exception.h"
 #include "nativedb/native_texts.h"
 #include "nativedb/text_helpers.h"
+#include "platform/format.h"
 #include "platform/ignore_case.h"
 
 namespace rudoz::nativedb {
@@ -90,7 +91,7 @@ TNativeBlobStream* TNativeBlobManager::Get(int index) const {
 TNativeBlobStream& TNativeBlobManager::Find(std::string_view fieldName) const {
   for (const auto& s : streams_)
     if (platform::EqualsIgnoreCase(s->FieldName(), fieldName)) return *s;
-  throw ENativeException(Sprintf(texts::kFieldNotBlob, std::string(fieldName).c_str()));
+  throw ENativeException(platform::Format(texts::kFieldNotBlob, {std::string(fieldName)}));
 }
 
 }  // namespace rudoz::nativedb

@@ -9,6 +9,7 @@
 #include "nativedb/native_texts.h"
 #include "nativedb/sql_tokenizer.h"
 #include "nativedb/text_helpers.h"
+#include "platform/format.h"
 #include "nativedb/type_mapping.h"
 
 namespace rudoz::nativedb {
@@ -271,7 +272,7 @@ TNativeFieldDef* TNativeSQL::FindField(const Variant& key) const {
 namespace {
 [[noreturn]] void FieldNotFound(const Variant& key) {
   std::string name = key.ToText().value_or(std::string());
-  throw ENativeException(Sprintf(texts::kFieldNotFound, name.c_str()), 0);
+  throw ENativeException(platform::Format(texts::kFieldNotFound, {name}), 0);
 }
 }  // namespace
 

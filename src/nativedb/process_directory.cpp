@@ -90,8 +90,9 @@ void* LoadLibrary(std::string_view file, platform::LONG& error) {
 }
 
 CurrentDirectoryGuard::~CurrentDirectoryGuard() {
-  platform::LONG error = 0;
-  SetCurrentDirectory(saved_, error);
+  // Back to what it was, even if that directory went away meanwhile.
+  std::lock_guard lock(g_mutex);
+  g_current = saved_;
 }
 
 }  // namespace rudoz::nativedb::process

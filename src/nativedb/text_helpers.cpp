@@ -1,26 +1,7 @@
 #include "nativedb/text_helpers.h"
 
-#include <cstdarg>
-#include <cstdio>
 
 namespace rudoz::nativedb {
-
-std::string Sprintf(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  va_list copy;
-  va_copy(copy, args);
-  int n = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  std::string out;
-  if (n > 0) {
-    out.resize(static_cast<std::size_t>(n) + 1);
-    std::vsnprintf(out.data(), out.size(), format, args);
-    out.resize(static_cast<std::size_t>(n));
-  }
-  va_end(args);
-  return out;
-}
 
 std::string_view TrimBlanks(std::string_view s) {
   std::size_t b = 0, e = s.size();

@@ -1,13 +1,9 @@
 #pragma once
-// Small text helpers of the native database layer: printf-style formatting of the layer's
-// texts, trimming as the connection parameters are read, and Windows path pieces.
+// Small text helpers of the native database layer: trimming as the connection parameters are read, and Windows path pieces.
 #include <string>
 #include <string_view>
 
 namespace rudoz::nativedb {
-
-// printf-style formatting into a string of any length.
-std::string Sprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Removes every byte up to the blank (control characters and blanks) at both ends.
 std::string_view TrimBlanks(std::string_view s);
