@@ -408,11 +408,13 @@ std::uint32_t sql_needs_quotes(SQLCA* ca, const char*) {
   return 0;
 }
 
+#ifndef FAKEDB_NO_PING
 std::uint32_t db_string_ping_server(SQLCA* ca, const char* parms, std::uint32_t) {
   Note(std::string("db_string_ping_server ") + parms);
   SetCode(ca, g_state.startEngineCode);
   return 1;
 }
+#endif
 
 std::uint16_t db_find_engine(SQLCA* ca, const char* name) {
   Note(std::string("db_find_engine ") + name);
@@ -428,7 +430,7 @@ void dbpp_commit(SQLCA* ca, A_PARAM std::uint32_t) {
   Note("dbpp_commit");
   if (!Request(ca)) return;
   SetCode(ca, g_state.commitCode);
-  if (g_state.commitCode) std::memcpy(ca->sqlstate, "40001", 5);
+  if (g_state.commitCode < 0) std::memcpy(ca->sqlstate, "40001", 5);
 }
 
 void dbpp_rollback(SQLCA* ca, A_PARAM std::uint32_t) {
