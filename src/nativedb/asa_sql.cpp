@@ -759,6 +759,7 @@ bool TAsaSQL::DoFirst() {
 
 bool TAsaSQL::DoNext() {
   if (afterLast_) return false;
+  if (beforeFirst_ && eof_) return false;  // an empty result
   if (beforeFirst_) {
     // From before the first row (a forward-only cursor just opened, or after MoveBeforeFirst).
     if (!FetchBlock(0, false)) {

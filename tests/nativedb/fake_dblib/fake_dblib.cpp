@@ -236,7 +236,14 @@ void DescribeColumns(const Result* r, SQLDA* da) {
   da->sqld = static_cast<std::int16_t>(n);
 }
 
-int Placeholders(const std::string& sql) { return static_cast<int>(std::count(sql.begin(), sql.end(), '?')); }
+// Host variables: "?" and ":name".
+int Placeholders(const std::string& sql) {
+  int n = 0;
+  for (std::size_t i = 0; i < sql.size(); ++i)
+    if (sql[i] == '?' || (sql[i] == ':' && i + 1 < sql.size() && std::isalpha(static_cast<unsigned char>(sql[i + 1]))))
+      ++n;
+  return n;
+}
 
 // Positions a cursor; true when it stands on a row.
 bool Move(Cursor& c, int rows, std::uint32_t orientation, std::int32_t offset) {
