@@ -139,6 +139,7 @@ TEST_F(FakeLibraryTest, OptionsAfterConnectingAndNotOnTheUtilityDatabase) {
     Login(s);
     s.SetTransIsolation(atReadCommitted);
     auto& st = State(s);
+    st.calls.clear();
     st.databaseName = "utility_db";
     s.Connect();
     EXPECT_TRUE(CallsStartingWith(st, "dbpp_setoption").empty());
