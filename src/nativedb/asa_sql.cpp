@@ -365,7 +365,9 @@ SQLDA* TAsaSQL::DescribeInputDescriptor(std::int16_t& number, int variables, std
 
 bool TAsaSQL::DescribeCursorInput() {
   EnsureStatementBound();
-  if (cursorInput_.Described()) return true;
+  // Described once per set of variables; the values and null indicators are bound every time.
+  if (cursorInput_.Described())
+    return DescribeInput(cursorInput_, cursorInputDA_, cursorDirections_, &temporaryVariables_);
   FreeInd(cursorInputDA_);
   bool ok = false;
   cursorInputDA_ = DescribeInputDescriptor(cursorNumber_, cursorInput_.Count(), cursorDirections_, ok);
@@ -1016,9 +1018,11 @@ bool TAsaSQL::DoUpdateRow() {
     const TNativeFieldDef* d = columns_.Get(c);
     SQLVAR& e = da->sqlvar[c];
     e = columnDA_->sqlvar[c];
-    e.sqldata = nullptr;  // unchanged
-    e.sqlind = &currentInd_[static_cast<std::size_t>(c)];
+    static std::int16_t unchanged = 0;
+    e.sqldata = nullptr;  // no data and an indicator that is not null: left as it is
+    e.sqlind = &unchanged;
     if (!FieldChanged(Variant(c))) continue;
+    e.sqlind = &currentInd_[static_cast<std::size_t>(c)];
     if (IsLongFieldType(d->FieldType) && currentInd_[static_cast<std::size_t>(c)] != -1) {
       Bytes data = blobs_.Find(d->Name).ReadAll();
       std::string name = platform::Format(texts::kBlobParamFormat, {c + 1});

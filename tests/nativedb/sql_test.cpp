@@ -282,6 +282,17 @@ TEST_F(SqlTest, ParametersBindFromVariantsOrOneVariantArray) {
   EXPECT_EQ(st_->executeParams.back(), std::vector<std::string>(9, "NULL"));
 }
 
+TEST_F(SqlTest, ReopeningWithOtherValuesBindsTheirNullIndicators) {
+  Rows(2);
+  ASSERT_TRUE(q_.PrepareCursor("select ID, NAME from T where ID = ? or NAME = ?"));
+  ASSERT_TRUE(q_.OpenCursor({Variant(1), Variant::Null()}));
+  EXPECT_EQ(st_->executeParams.back(), (std::vector<std::string>{"1", "NULL"}));
+  ASSERT_TRUE(q_.OpenCursor({Variant(2), Variant("x")}));
+  EXPECT_EQ(st_->executeParams.back(), (std::vector<std::string>{"2", "x"}));
+  ASSERT_TRUE(q_.OpenCursor({Variant::Null(), Variant("y")}));
+  EXPECT_EQ(st_->executeParams.back(), (std::vector<std::string>{"NULL", "y"}));
+}
+
 TEST_F(SqlTest, AFailedAutomaticCommitReportsTheCommitsCode) {
   ASSERT_TRUE(q_.PrepareStatement("update T set a=1"));
   st_->commitCode = -193;
