@@ -13,6 +13,7 @@
 #include "dblog/database_actions.h"
 #include "dblog/error_message_viewer.h"
 #include "probes/computer_check.h"
+#include "ui/form_font.h"
 #include "ui/qt_text.h"
 #include "ui/res_bitmap.h"
 #include "ui/screen_position.h"
@@ -26,13 +27,7 @@ namespace {
 constexpr int kBottomButtonsFromBottom = kMainClientHeight - 394;
 const QEvent::Type kStartVerifyEvent = static_cast<QEvent::Type>(QEvent::User + (WM_STARTVERIFY - 0x400));
 
-QFont FormFont(bool bold) {
-  QFont f(QStringLiteral("MS Sans Serif"));
-  f.setPixelSize(11);  // 8 points at 96 pixels per inch
-  f.setBold(bold);
-  f.setStyleStrategy(QFont::PreferAntialias);
-  return f;
-}
+using ui::FormFont;
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, const TControlPlace& place, bool bold) {
   auto* label = new QLabel(QString::fromLatin1(caption), parent);

@@ -11,6 +11,7 @@
 
 #include "dblog/text_file.h"
 #include "ui/bevel.h"
+#include "ui/form_font.h"
 #include "ui/kit_settings.h"
 #include "ui/qt_text.h"
 #include "ui/screen_position.h"
@@ -34,9 +35,7 @@ QString Lines(const std::string& text) {
 TErrorMessageViewer::TErrorMessageViewer(QWidget* owner) : QDialog(owner) {
   setObjectName(QStringLiteral("ErrorMessageViewer"));
   setWindowTitle(QStringLiteral("Error Messages Info"));
-  QFont font(QStringLiteral("MS Sans Serif"));
-  font.setPointSize(8);
-  setFont(font);
+  setFont(ui::FormFont());
   QPalette pal = palette();
   pal.setColor(QPalette::Window, Qt::white);
   setPalette(pal);
