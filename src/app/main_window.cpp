@@ -181,7 +181,8 @@ void TfrmMain::CreateComputerBrowser() {
   Browse->RootFolder = ui::shfNetwork;
 }
 
-// Tab order as the window's resource gives it, and each button's click to its handler.
+// Tab order as the window's resource gives it, Enter on each button, and each button's click
+// to its handler.
 void TfrmMain::WireButtons() {
   const std::pair<QPushButton*, void (TfrmMain::*)()> buttons[] = {
       {btnRemoveFiltering, &TfrmMain::btnRemoveFilteringClick},
@@ -198,6 +199,8 @@ void TfrmMain::WireButtons() {
   for (const auto& [button, handler] : buttons) {
     if (previous) QWidget::setTabOrder(previous, button);
     previous = button;
+    // Enter presses the focused button, as on the platform's windows (Space does anyway).
+    button->setAutoDefault(true);
     // Errors are caught here, before they could unwind through the window system's frames,
     // and go to the application's top-level handler.
     connect(button, &QPushButton::clicked, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QStyledItemDelegate>
 #include <algorithm>
 
 #include "dblog/text_file.h"
@@ -30,6 +31,15 @@ QString Lines(const std::string& text) {
   return out;
 }
 
+// The list box's fixed item height.
+class TItemHeight13 final : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return {QStyledItemDelegate::sizeHint(option, index).width(), 13};
+  }
+};
+
 }  // namespace
 
 TErrorMessageViewer::TErrorMessageViewer(QWidget* owner) : QDialog(owner) {
@@ -45,6 +55,7 @@ TErrorMessageViewer::TErrorMessageViewer(QWidget* owner) : QDialog(owner) {
   lbxErrorMessages->setObjectName(QStringLiteral("lbxErrorMessages"));
   lbxErrorMessages->setGeometry(8, 24, 169, 337);
   lbxErrorMessages->setUniformItemSizes(true);
+  lbxErrorMessages->setItemDelegate(new TItemHeight13(lbxErrorMessages));
   lblErrorMessages = new QLabel(QStringLiteral("&Translated Error Messages:"), this);
   lblErrorMessages->setObjectName(QStringLiteral("lblErrorMessages"));
   lblErrorMessages->move(8, 8);

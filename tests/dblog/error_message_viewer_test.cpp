@@ -47,6 +47,11 @@ TEST_F(ErrorMessageViewerTest, ListsTheTitlesSortedAndSelectsTheFirst) {
   EXPECT_EQ(viewer_.lbxErrorMessages->item(3)->data(Qt::UserRole).toInt(), 0);
 }
 
+TEST_F(ErrorMessageViewerTest, ItemsAreThirteenPixelsApart) {
+  QListWidget* list = viewer_.lbxErrorMessages;
+  for (int i = 0; i < list->count(); ++i) EXPECT_EQ(list->visualItemRect(list->item(i)).top(), 13 * i) << i;
+}
+
 TEST_F(ErrorMessageViewerTest, ClickingATitleShowsItsSteps) {
   ClickTitle("TCP/IP link failed to initialize");
   EXPECT_EQ(viewer_.lblCauseDescription->text(),
