@@ -131,6 +131,7 @@ void TErrorMessageViewer::lbxErrorMessagesClick() {
 
 void TErrorMessageViewer::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
+  if (RestoreMinimumSize(*this)) return;
   FormResize();
 }
 

@@ -94,6 +94,7 @@ void TfrmDBUtilsProblems::SetLines(const TStringList& lines) {
 
 void TfrmDBUtilsProblems::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
+  if (RestoreMinimumSize(*this)) return;
   FormResize();
 }
 

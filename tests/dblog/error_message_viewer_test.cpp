@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 #include "support/modal.h"
 #include "ui/bevel.h"
@@ -84,6 +86,11 @@ TEST_F(ErrorMessageViewerTest, ResizeKeepsControlsInsideAndWidensTheCause) {
   EXPECT_EQ(viewer_.lblCauseDescription->width(), w - 184 - 8);
   for (QWidget* child : viewer_.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
     EXPECT_TRUE(viewer_.rect().contains(child->geometry())) << child->objectName().toStdString();
+  // Also when the window system makes the window smaller than its minimum.
+  viewer_.windowHandle()->resize(200, 100);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(viewer_.size(), QSize(532, 399));
+  EXPECT_EQ(viewer_.btnClose->geometry(), btn);
 }
 
 TEST_F(ErrorMessageViewerTest, CloseGivesOkAndEscDoesNotClose) {
