@@ -12,17 +12,8 @@ QString ToQString(std::string_view ansi) { return QString::fromStdU16String(cp12
 std::string FromQString(const QString& text) { return cp1252::FromUtf16(text.toStdU16String()); }
 
 QColor ToQColor(TColor color) {
-  if (color & 0x80000000u) {
-    const QPalette palette = QApplication::palette();
-    switch (color) {
-      case clBtnFace:
-        return palette.color(QPalette::Button);
-      case clGrayText:
-        return palette.color(QPalette::Disabled, QPalette::WindowText);
-      default:
-        return palette.color(QPalette::WindowText);
-    }
-  }
+  // The system colours the windows use are all the window-text colour.
+  if (color & 0x80000000u) return QApplication::palette().color(QPalette::WindowText);
   return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
                 static_cast<int>((color >> 16) & 0xFF));
 }
