@@ -368,7 +368,7 @@ Reply Session::Prepare(const std::string& sql) {
 }
 
 Reply Session::RunSql(const std::string& sql, const std::vector<Value>& params, ResultSet* out,
-                      const std::vector<std::string>& procParams, bool forCursor, Cursor* cursor) {
+                      const std::vector<std::string>& procParams, bool forCursor, Cursor* cursor, bool updatable) {
   const std::string rewritten =
       RewriteForSqlite(sql, [this](const std::string& n) { return IsVariable(n); }, procParams);
   StmtGuard g;
@@ -384,17 +384,18 @@ Reply Session::RunSql(const std::string& sql, const std::vector<Value>& params, 
       const char* t = sqlite3_column_table_name(g.s, i);
       single = t && std::strcmp(t, table) == 0;
     }
-    const std::string alt = single ? WithRowId(rewritten, kRowIdAlias) : std::string();
+    if (single) cursor->table = table;
+    const std::string alt = single && updatable ? WithRowId(rewritten, kRowIdAlias) : std::string();
     sqlite3_stmt* s2 = nullptr;
     if (!alt.empty() && sqlite3_prepare_v2(db_, alt.c_str(), static_cast<int>(alt.size()), &s2, nullptr) == SQLITE_OK &&
         s2) {
-      cursor->table = table;
       for (int i = 0; i < sqlite3_column_count(g.s); ++i) cursor->origins.push_back(sqlite3_column_origin_name(g.s, i));
       ResultSet described;
       if (out) DescribeColumns(g.s, sql, out->columns);
       sqlite3_finalize(g.s);
       g.s = s2;
       withRowId = true;
+      cursor->updatable = true;
     } else {
       sqlite3_finalize(s2);
     }
@@ -622,13 +623,14 @@ Reply Session::Open(const dbwire::OpenReq& req) {
     }
   } else if (p.statement.kind == StatementKind::Sql) {
     const bool updatable = (req.options & abi::CUR_READONLY) == 0;
-    r = RunSql(p.sql, req.params, &cursor.current, {}, true, updatable ? &cursor : nullptr);
+    r = RunSql(p.sql, req.params, &cursor.current, {}, true, &cursor, updatable);
     if (r.sqlcode < 0) return r;
   } else {
     return Fail(code::kNoResultSet);
   }
   r.count = static_cast<std::int64_t>(cursor.current.rows.size());
   r.columns = cursor.current.columns;
+  r.text = cursor.table;
   cursors_[req.cursor] = std::move(cursor);
   return r;
 }
@@ -693,7 +695,7 @@ Reply Session::PutInto(const std::string& name, const std::vector<std::string>& 
   const auto it = cursors_.find(name);
   if (it == cursors_.end()) return Fail(code::kCursorNotOpen);
   Cursor& c = it->second;
-  if (c.table.empty()) return Fail(code::kCursorNotUpdatable);
+  if (!c.updatable) return Fail(code::kCursorNotUpdatable);
   const auto n = static_cast<std::int64_t>(c.current.rows.size());
   if (update && (c.position < 1 || c.position > n)) return Fail(code::kNotFound);
   // Result column names (or aliases) map to the table's columns.
@@ -761,7 +763,7 @@ Reply Session::Delete(const std::string& name) {
   const auto it = cursors_.find(name);
   if (it == cursors_.end()) return Fail(code::kCursorNotOpen);
   Cursor& c = it->second;
-  if (c.table.empty()) return Fail(code::kCursorNotUpdatable);
+  if (!c.updatable) return Fail(code::kCursorNotUpdatable);
   const auto n = static_cast<std::int64_t>(c.current.rows.size());
   if (c.position < 1 || c.position > n) return Fail(code::kNotFound);
   const std::string sql = "DELETE FROM \"" + c.table + "\" WHERE _rowid_ = ?1";
@@ -791,6 +793,7 @@ Reply Session::Resume(const std::string& name) {
   c.pending.erase(c.pending.begin());
   c.position = 0;
   c.table.clear();
+  c.updatable = false;
   c.rowids.clear();
   c.origins.clear();
   Reply r;

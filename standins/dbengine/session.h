@@ -44,6 +44,7 @@ class Session {
     std::vector<ResultSet> pending;      // further result sets of a procedure
     std::vector<std::int64_t> rowids;    // single-table cursors: the row of each result row
     std::string table;                   // single-table cursors: the table
+    bool updatable = false;              // rowids were read: positioned changes allowed
     std::vector<std::string> origins;    // the table column of each result column
     std::int64_t position = 0;           // 0 before the first row, n+1 after the last
   };
@@ -67,7 +68,7 @@ class Session {
   // Runs one SQL statement with parameters; rows (when it returns any) into `out`.
   dbwire::Reply RunSql(const std::string& sql, const std::vector<dbwire::Value>& params, ResultSet* out,
                        const std::vector<std::string>& procParams = {}, bool forCursor = false,
-                       Cursor* cursor = nullptr);
+                       Cursor* cursor = nullptr, bool updatable = false);
   dbwire::Reply RunProcedure(const Statement& call, const std::vector<dbwire::Value>& params,
                              std::vector<ResultSet>& sets);
   dbwire::Reply Evaluate(const std::string& expression, const std::vector<dbwire::Value>& params,

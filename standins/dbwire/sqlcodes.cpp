@@ -14,6 +14,7 @@ constexpr SqlCodeInfo kTable[] = {
     {122, "01W22", "Option setting is unchanged"},
     {-75, "08W05", "Request to start/stop database denied"},
     {-77, "08W10", "Database name not unique"},
+    {-80, "08W02", "Unable to start database server"},
     {-82, "08W07", "Unable to start specified database: %1"},
     {-83, "08W09", "Specified database not found"},
     {-95, "08W11", "Parse error: %1"},

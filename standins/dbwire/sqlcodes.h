@@ -23,6 +23,7 @@ enum SqlCode : std::int32_t {
   kOptionUnchanged = 122,
   kStartStopDenied = -75,
   kDatabaseNotFound = -77,
+  kUnableToStartEngine = -80,
   kUnableToStartDatabase = -82,
   kSpecifiedDatabaseNotFound = -83,
   kParseError = -95,
