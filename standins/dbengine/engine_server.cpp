@@ -218,7 +218,10 @@ class Server {
       }
       bool close = false;
       Reply reply = Dispatch(*request, session, close);
-      if (!dbwire::SendAll(fd, dbwire::EncodeReply(reply)) || close) return;
+      const bool sent = dbwire::SendAll(fd, dbwire::EncodeReply(reply));
+      // A stop is requested only once its requester has the answer.
+      if (request->type == dbwire::Msg::StopEngine && reply.sqlcode == 0) OnSignal(0);
+      if (!sent || close) return;
     }
   }
 
@@ -238,7 +241,6 @@ class Server {
         const auto& req = std::get<dbwire::StopEngineReq>(request.body);
         if (!Mine(req.workstation, req.engine)) return Failure(dbwire::kEngineNotFound);
         close = true;
-        OnSignal(0);
         return Reply{};
       }
       case Msg::StartDatabase: return StartDatabase(std::get<dbwire::StartDatabaseReq>(request.body));
