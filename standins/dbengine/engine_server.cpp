@@ -317,6 +317,8 @@ bool ParseEngineArguments(const std::vector<std::string>& args, EngineOptions& o
       std::string file;
       if (!value(file)) return false;
       out.files.push_back({file, ""});
+    } else if (a == "--older") {
+      out.older = true;
     } else if (a == "--user") {
       if (i + 2 >= args.size()) {
         error = "--user needs a name and a password";
@@ -357,10 +359,14 @@ bool ParseEngineArguments(const std::vector<std::string>& args, EngineOptions& o
 }
 
 int CreateDatabase(const EngineOptions& options) {
-  auto ws = OpenWorkstation();
-  if (!ws) return 2;
   const std::string& path = options.files.front().path;
-  const std::string host = HostPathOf(*ws, path, false);
+  // A host path needs no workstation; a Windows path is one of the workstation's.
+  std::unique_ptr<platform::Workstation> ws;
+  if (path.empty() || path[0] != '/') {
+    ws = OpenWorkstation();
+    if (!ws) return 2;
+  }
+  const std::string host = ws ? HostPathOf(*ws, path, false) : path;
   if (host.empty()) {
     std::fprintf(stderr, "dbeng: the folder of %s does not exist\n", path.c_str());
     return 1;
@@ -390,6 +396,9 @@ int CreateDatabase(const EngineOptions& options) {
     }
     sqlite3_finalize(s);
   }
+  // The server generation that made the file, as the tools library reports it.
+  const std::string version = "PRAGMA user_version=" + std::to_string(options.older ? 9 : 10) + ";";
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db, version.c_str(), nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT; PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) std::fprintf(stderr, "dbeng: cannot create %s: %s\n", path.c_str(), sqlite3_errmsg(db));
   sqlite3_close(db);

@@ -19,6 +19,7 @@ struct EngineOptions {
   // --create FILE --user NAME PASSWORD ...: make a new database with these logins and exit.
   bool create = false;
   std::vector<std::pair<std::string, std::string>> users;
+  bool older = false;  // --older: the file counts as made by the older server generation
 };
 
 // Parses the engine's command line (without the program name). False with a message on error.

@@ -31,9 +31,17 @@ std::string Hex(std::uint64_t v) {
   return buf;
 }
 
+// Engine names ignore letter case and surrounding blanks (the product pads computer names).
+std::string EngineKey(const std::string& engine) {
+  std::size_t b = 0, e = engine.size();
+  while (b < e && engine[b] == ' ') ++b;
+  while (e > b && engine[e - 1] == ' ') --e;
+  return platform::FoldCase(engine.substr(b, e - b));
+}
+
 // Engine names become file names through their hash, so any name is safe on disk.
 std::string RecordPath(const std::string& identity, const std::string& engine) {
-  return RunStateFolder(identity) + "/" + Hex(Fnv1a(platform::FoldCase(engine))) + ".state";
+  return RunStateFolder(identity) + "/" + Hex(Fnv1a(EngineKey(engine))) + ".state";
 }
 
 bool MakeDirs(const std::string& path) {
@@ -62,10 +70,10 @@ std::string WorkstationIdentity(const std::string& folder) {
 }
 
 std::string EngineSocketName(const std::string& identity, const std::string& engine) {
-  return "rudoz-dbeng-" + Hex(Fnv1a(identity + '\n' + platform::FoldCase(engine)));
+  return "rudoz-dbeng-" + Hex(Fnv1a(identity + '\n' + EngineKey(engine)));
 }
 
-bool SameEngineName(const std::string& a, const std::string& b) { return platform::EqualsIgnoreCase(a, b); }
+bool SameEngineName(const std::string& a, const std::string& b) { return EngineKey(a) == EngineKey(b); }
 
 std::string RunStateFolder(const std::string& identity) { return identity + "/run/dbengine"; }
 

@@ -421,5 +421,250 @@ TEST_F(LibraryEngine, CommittedWorkSurvivesTheEngineBeingKilled) {
   EXPECT_EQ(out.Int(1), 7);
 }
 
+
+TEST_F(LibraryEngine, TheSqlTheProductSendsRunsOnTopOfSqlite) {
+  StartShopEngine();
+  Conn c;
+  Connect(c);
+  c.Exec("create table docs(id int primary key, body long binary)");
+  // Text answers of single-value queries.
+  struct Case {
+    const char* sql;
+    std::int16_t type;
+    const char* text;
+  } cases[] = {
+      {"select count(*) from SYS.SYSTABLE where table_name = 'docs'", DT_INT, "1"},
+      {"select connection_property('Number') from dummy", DT_LONGVARCHAR, "2"},
+      {"select convert(date, '12/31/2008', 101)", DT_DATE, "2008-12-31"},
+      {"select convert(datetime, '2008-12-31 23:59:58.125', 121)", DT_TIMESTAMP, "2008-12-31 23:59:58.125000"},
+  };
+  for (const auto& k : cases) {
+    std::int16_t n = Prepare(c, k.sql);
+    Descriptor d(1);
+    Lib().describe(&c.ca, nullptr, "NDB", &n, d.get(), DB_DESCRIBE_OUTPUT);
+    EXPECT_EQ(BaseType(d.at(0).sqltype), k.type) << k.sql;
+    d.Bind(0, DT_STRING, 64);
+    Lib().execute(&c.ca, nullptr, "NDB", &n, nullptr, d.get());
+    EXPECT_EQ(c.ca.sqlcode, 0) << k.sql << ": " << c.Message();
+    EXPECT_EQ(d.Text(0), k.text) << k.sql;
+    Lib().dropstmt(&c.ca, nullptr, "NDB", &n);
+  }
+  Lib().execute_imm(&c.ca, "select convert(date, '13/45/2008', 101)", 2);
+  EXPECT_EQ(c.ca.sqlcode, -157);
+  EXPECT_EQ(c.Message(), "Cannot convert '13/45/2008' to a date");
+
+  // A long value sent in pieces through a server variable, then bound by its name (type 600).
+  c.Exec("create variable blobparam1 long binary");
+  c.Exec("set blobparam1=''");
+  std::int16_t append = Prepare(c, "set blobparam1=blobparam1 || :blob_host");
+  Descriptor piece(1);
+  for (const char* part : {"abc", "def"}) {
+    piece.SetBlob(0, part);
+    Lib().execute(&c.ca, nullptr, "NDB", &append, piece.get(), nullptr);
+    ASSERT_EQ(c.ca.sqlcode, 0) << c.Message();
+  }
+  std::int16_t insert = Prepare(c, "insert into docs values (1, ?)");
+  Descriptor var(1);
+  var.SetText(0, "blobparam1");
+  var.at(0).sqltype = DT_VARIABLE;
+  Lib().execute(&c.ca, nullptr, "NDB", &insert, var.get(), nullptr);
+  ASSERT_EQ(c.ca.sqlcode, 0) << c.Message();
+  c.Exec("drop variable blobparam1");
+  Lib().execute_imm(&c.ca, "drop variable blobparam1", 2);
+  EXPECT_EQ(c.ca.sqlcode, -260);
+
+  // Read back in pieces: 101 while more follows, 0 with the last piece.
+  c.Exec("insert into docs values (2, randomblob(70000))");
+  std::int16_t sel = Prepare(c, "select body from docs where id = 1");
+  Lib().open(&c.ca, "NDB-2", nullptr, "NDB", &sel, nullptr, nullptr, 0, CUR_READONLY);
+  Descriptor row(1);
+  row.Bind(0, DT_STRING, 4);
+  Lib().fetch_array(&c.ca, "NDB-2", DB_FETCH_ABSOLUTE, 1, row.get(), nullptr, 0, 1);
+  Descriptor chunk(1);
+  chunk.Bind(0, DT_BINARY, 4);  // two bytes of length, two of data
+  std::string all;
+  std::vector<std::int32_t> codes;
+  for (std::uint32_t offset = 0;;) {
+    Lib().get_data(&c.ca, "NDB-2", 1, offset, chunk.get(), 0);
+    codes.push_back(c.ca.sqlcode);
+    const std::string p = chunk.Prefixed(0);
+    all += p;
+    offset += static_cast<std::uint32_t>(p.size());
+    if (c.ca.sqlcode != SQLE_TRUNCATED) break;
+  }
+  EXPECT_EQ(all, "abcdef");
+  EXPECT_EQ(codes, (std::vector<std::int32_t>{101, 101, 0}));
+  Lib().close(&c.ca, "NDB-2");
+
+  // Options and connection information.
+  Descriptor opt(1);
+  opt.Bind(0, DT_STRING, 31);
+  Lib().getoption(&c.ca, 0, 0, "row_counts", opt.get());
+  EXPECT_EQ(opt.Text(0), "OFF");
+  Descriptor value(1);
+  value.SetText(0, "ON");
+  Lib().setoption(&c.ca, 1, 0, "row_counts", value.get());
+  Lib().getoption(&c.ca, 0, 0, "ROW_COUNTS", opt.get());
+  EXPECT_EQ(opt.Text(0), "ON");
+  Lib().getoption(&c.ca, 0, 0, "no_such_option", opt.get());
+  EXPECT_EQ(c.ca.sqlcode, -200);
+  Descriptor info(1);
+  info.Bind(0, DT_STRING, 100);
+  const std::pair<std::int32_t, const char*> items[] = {
+      {DB_INFO_SERVER_VERSION, "10.0.1.3415"}, {DB_INFO_ENGINE_NAME, "KVPR5SERVER1"}, {DB_INFO_DATABASE_NAME, "Shop"}};
+  for (const auto& [item, text] : items) {
+    EXPECT_EQ(Lib().connection_info(&c.ca, item, info.get()), 1u);
+    EXPECT_EQ(info.Text(0), text);
+  }
+}
+
+TEST_F(LibraryEngine, UsualSqlErrorsHaveTheirCodesAndMessages) {
+  StartShopEngine();
+  Conn c;
+  Connect(c);
+  c.Exec("create table t(id int primary key, name varchar(10) not null)");
+  c.Exec("insert into t values (1, 'a')");
+  struct Case {
+    const char* sql;
+    std::int32_t code;
+    const char* message;
+    const char* state;
+  } cases[] = {
+      {"insert into t values (1, 'b')", -193, "Primary key for table 't' is not unique", "23W01"},
+      {"insert into t values (2, null)", -195, "Column 'name' in table 't' cannot be NULL", "23502"},
+      {"select * from nowhere", -141, "Table 'nowhere' not found", "42W33"},
+      {"select nothing from t", -143, "Column 'nothing' not found", "52003"},
+      {"selec * from t", -131, "Syntax error near 'selec'", "42W04"},
+  };
+  for (const auto& k : cases) {
+    Lib().execute_imm(&c.ca, k.sql, 2);
+    EXPECT_EQ(c.ca.sqlcode, k.code) << k.sql;
+    EXPECT_EQ(c.Message(), k.message) << k.sql;
+    EXPECT_STREQ(c.ca.sqlstate, k.state) << k.sql;
+  }
+}
+
+TEST_F(LibraryEngine, ProcedureCursorDeliversTwoResultSets) {
+  StartShopEngine();
+  Conn c;
+  Connect(c);
+  c.Exec("create procedure two_sets(in n int) begin select n as first; select 'x' as a, n * 2 as b; end");
+  std::int16_t call = Prepare(c, "call two_sets(21)");
+  Descriptor head(1);
+  head.get()->sqln = 0;
+  Lib().describe(&c.ca, nullptr, "NDB", &call, head.get(), DB_DESCRIBE_PREPARED);
+  EXPECT_EQ(SqlcaCount(c.ca), 0);  // columns known only once it runs
+  Lib().open(&c.ca, "NDB-3", nullptr, "NDB", &call, nullptr, nullptr, 0, CUR_READONLY);
+  ASSERT_EQ(c.ca.sqlcode, 0) << c.Message();
+  Descriptor cols(2);
+  Lib().describe_cursor(&c.ca, "NDB-3", cols.get(), DB_DESCRIBE_OUTPUT);
+  EXPECT_EQ(cols.get()->sqld, 1);
+  Descriptor row(2);
+  row.Bind(0, DT_INT, 4);
+  Lib().fetch_array(&c.ca, "NDB-3", DB_FETCH_ABSOLUTE, 1, row.get(), nullptr, 0, 1);
+  EXPECT_EQ(row.Int(0), 21);
+  Lib().resume(&c.ca, "NDB-3");
+  EXPECT_EQ(c.ca.sqlcode, 0);
+  Lib().describe_cursor(&c.ca, "NDB-3", cols.get(), DB_DESCRIBE_OUTPUT);
+  EXPECT_EQ(cols.get()->sqld, 2);
+  row.Bind(0, DT_STRING, 8);
+  row.Bind(1, DT_INT, 4);
+  Lib().fetch_array(&c.ca, "NDB-3", DB_FETCH_ABSOLUTE, 1, row.get(), nullptr, 0, 1);
+  EXPECT_EQ(row.Text(0), "x");
+  EXPECT_EQ(row.Int(1), 42);
+  Lib().resume(&c.ca, "NDB-3");
+  EXPECT_EQ(c.ca.sqlcode, 105);
+}
+
+TEST_F(LibraryEngine, PositionedChangesThroughASingleTableCursor) {
+  StartShopEngine();
+  Conn c;
+  Connect(c);
+  c.Exec("create table stock(id int primary key, qty int)");
+  c.Exec("insert into stock values (1, 10), (2, 20), (3, 30)");
+  std::int16_t sel = Prepare(c, "select id, qty as amount from stock order by id");
+  Lib().declare(&c.ca, "NDB-4", nullptr, "NDB", &sel, CUR_FOR_UPDATE);
+  Lib().open(&c.ca, "NDB-4", nullptr, "NDB", &sel, nullptr, nullptr, 0, CUR_FOR_UPDATE);
+  ASSERT_EQ(c.ca.sqlcode, 0) << c.Message();
+  Descriptor row(2);
+  row.Bind(0, DT_INT, 4);
+  row.Bind(1, DT_INT, 4);
+  Lib().fetch_array(&c.ca, "NDB-4", DB_FETCH_ABSOLUTE, 2, row.get(), nullptr, 0, 1);
+  Descriptor change(1);
+  change.SetInt(0, 99);
+  std::memcpy(change.at(0).sqlname.data, "amount", 6);
+  change.at(0).sqlname.length = 6;
+  Lib().update(&c.ca, "NDB-4", change.get());
+  ASSERT_EQ(c.ca.sqlcode, 0) << c.Message();
+  Lib().fetch_array(&c.ca, "NDB-4", DB_FETCH_ABSOLUTE, 3, row.get(), nullptr, 0, 1);
+  Lib().remove(&c.ca, "NDB-4", 0, 0);
+  ASSERT_EQ(c.ca.sqlcode, 0) << c.Message();
+  Descriptor table(1);
+  table.Bind(0, DT_STRING, 129);
+  Lib().describe_names(&c.ca, nullptr, nullptr, nullptr, "NDB-4", table.get(), kDescribeNamesLong, DB_NAMES_TABLE);
+  EXPECT_EQ(table.Text(0), "stock");
+  Lib().close(&c.ca, "NDB-4");
+  Lib().commit(&c.ca, 0);
+  std::int16_t check = Prepare(c, "select count(*), sum(qty) from stock");
+  Descriptor out(2);
+  out.Bind(0, DT_INT, 4);
+  out.Bind(1, DT_INT, 4);
+  Lib().execute(&c.ca, nullptr, "NDB", &check, nullptr, out.get());
+  EXPECT_EQ(out.Int(0), 2);
+  EXPECT_EQ(out.Int(1), 10 + 99);
+  // A read-only cursor refuses changes.
+  Lib().open(&c.ca, "NDB-5", nullptr, "NDB", &sel, nullptr, nullptr, 0, CUR_READONLY);
+  Lib().fetch_array(&c.ca, "NDB-5", DB_FETCH_ABSOLUTE, 1, row.get(), nullptr, 0, 1);
+  Lib().remove(&c.ca, "NDB-5", 0, 0);
+  EXPECT_EQ(c.ca.sqlcode, -1018);
+}
+
+TEST(LibraryBuilds, OlderLibrariesAnswerTheVersionCheckAsTheyShould) {
+  struct Case {
+    const char* file;
+    bool has_check;
+    unsigned first_accepted;  // 0: none of 11..6
+    bool has_explain;
+  } cases[] = {
+      {"dblib10.dll", true, 11, true},   {"dblib9.dll", true, 9, true}, {"dblib_if5.dll", true, 0, true},
+      {"dblib_if4.dll", false, 0, true}, {"dblib_noexplain.dll", true, 11, false},
+  };
+  for (const auto& k : cases) {
+    DbLib lib(k.file);
+    auto check = lib.Get<db_version_check_fn>("db_version_check");
+    EXPECT_EQ(check != nullptr, k.has_check) << k.file;
+    if (check) {
+      unsigned first = 0;
+      for (unsigned v = 11; v >= 6 && !first; --v)
+        if (check(v)) first = v;
+      EXPECT_EQ(first, k.first_accepted) << k.file;
+    }
+    EXPECT_EQ(lib.Symbol("dbpp_explain") != nullptr, k.has_explain) << k.file;
+    for (const auto& e : kSessionEntries)
+      if (e.required) EXPECT_NE(lib.Symbol(e.name), nullptr) << k.file << " " << e.name;
+    for (const char* name : kStatementEntries)
+      if (std::string(name) != "dbpp_explain") EXPECT_NE(lib.Symbol(name), nullptr) << k.file << " " << name;
+  }
+}
+
+TEST_F(LibraryEngine, InterfaceFourLibraryTakesTheCompatibilityAreaSecond) {
+  StartShopEngine();
+  DbLib old("dblib_if4.dll");
+  SQLCA ca{};
+  ASSERT_EQ(old.init(&ca), 1);
+  ASSERT_EQ(old.connect(&ca, ShopConnectString().c_str()), 1);
+  static const std::uint16_t four = 4;
+  DbCompatibilityArea compat{};
+  compat.version_word_1 = compat.version_word_2 = &four;
+  auto imm = old.Get<dbpp_execute_imm_compat_fn>("dbpp_execute_imm");
+  auto commit = old.Get<dbpp_commit_compat_fn>("dbpp_commit");
+  imm(&ca, &compat, "create table old_style(v int)", 2);
+  EXPECT_EQ(ca.sqlcode, 0);
+  commit(&ca, &compat, 0);
+  EXPECT_EQ(ca.sqlcode, 0);
+  old.disconnect(&ca, nullptr);
+  old.fini(&ca);
+}
+
 }  // namespace
 }  // namespace rudoz::testing
