@@ -33,7 +33,7 @@
 #include "dbwire/wire.h"
 #include "platform/errors.h"
 #include "platform/platform.h"
-#include "platform/workstation.h"
+#include "platform/workstation/workstation.h"
 
 namespace rudoz::dbengine {
 namespace {

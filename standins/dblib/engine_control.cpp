@@ -19,7 +19,7 @@
 #include "dbwire/rendezvous.h"
 #include "dbwire/socket_io.h"
 #include "dbwire/sqlcodes.h"
-#include "platform/workstation.h"
+#include "platform/workstation/workstation.h"
 
 namespace rudoz::dblib {
 namespace {
@@ -126,7 +126,7 @@ bool StartEngine(dbabi::SQLCA* ca, const std::string& parameters) {
     return false;
   }
   if (auto running = LocateLocalEngine(engine, std::chrono::seconds(2))) {
-    ::close(running->fd);
+    if (running->fd >= 0) ::close(running->fd);
     SetResult(ca, dbwire::kEngineAlreadyRunning);
     return false;
   }
@@ -182,7 +182,7 @@ bool StartEngine(dbabi::SQLCA* ca, const std::string& parameters) {
       return false;
     }
     if (auto found = LocateLocalEngine(engine, std::chrono::milliseconds(500))) {
-      ::close(found->fd);
+      if (found->fd >= 0) ::close(found->fd);
       std::lock_guard lock(g_children_mu);
       g_children[Fold(engine)] = pid;
       SetOk(ca);
@@ -203,7 +203,7 @@ void StartDatabase(dbabi::SQLCA* ca, const std::string& parameters) {
   std::string engine = params.GetOr("eng");
   if (engine.empty()) engine = DatabaseNameOf(dbf);
   auto found = LocateLocalEngine(engine, std::chrono::seconds(2));
-  if (!found) return SetResult(ca, dbwire::kEngineNotFound);
+  if (!found || found->fd < 0) return SetResult(ca, found ? found->refusal : dbwire::kEngineNotFound);
   dbwire::StartDatabaseReq req{LibraryIdentity(), engine, dbf, params.GetOr("dbn")};
   const auto reply = OneShot(found->fd, {dbwire::Msg::StartDatabase, req}, Clock::now() + std::chrono::seconds(10));
   ::close(found->fd);
@@ -216,9 +216,9 @@ void StopEngine(dbabi::SQLCA* ca, const std::string& parameters) {
   if (!Parse(ca, parameters, params)) return;
   const std::string engine = params.GetOr("eng");
   auto found = LocateLocalEngine(engine, std::chrono::seconds(2));
-  if (!found) {
+  if (!found || found->fd < 0) {
     ReapFinished();
-    return SetResult(ca, dbwire::kEngineNotFound);
+    return SetResult(ca, found ? found->refusal : dbwire::kEngineNotFound);
   }
   dbwire::StopEngineReq req{LibraryIdentity(), engine};
   const auto reply = OneShot(found->fd, {dbwire::Msg::StopEngine, req}, Clock::now() + std::chrono::seconds(5));
@@ -245,7 +245,7 @@ bool FindEngine(dbabi::SQLCA* ca, const std::string& name) {
     SetResult(ca, dbwire::kEngineNotFound);
     return false;
   }
-  ::close(found->fd);
+  if (found->fd >= 0) ::close(found->fd);
   SetOk(ca);
   return true;
 }
@@ -259,7 +259,7 @@ void PingServer(dbabi::SQLCA* ca, const std::string& parameters, bool connect_to
   std::string engine = params.GetOr("eng");
   if (engine.empty()) engine = params.GetOr("dbn");
   auto found = LocateEngine(engine, links);
-  if (!found) return SetResult(ca, dbwire::kEngineNotFound);
+  if (!found || found->fd < 0) return SetResult(ca, found ? found->refusal : dbwire::kEngineNotFound);
   if (connect_to_db) {
     dbwire::ConnectReq req{LibraryIdentity(), engine, params.GetOr("dbn"), params.GetOr("uid"), params.GetOr("pwd"), ""};
     const auto reply = OneShot(found->fd, {dbwire::Msg::Connect, req}, Clock::now() + std::chrono::seconds(10));

@@ -12,6 +12,7 @@
 #include "dblib/library_workstation.h"
 #include "dbwire/rendezvous.h"
 #include "dbwire/socket_io.h"
+#include "dbwire/sqlcodes.h"
 
 namespace rudoz::dblib {
 namespace {
@@ -19,18 +20,34 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kDefaultTimeoutSeconds = 5;
 
-// Connected and answering to the engine name by the deadline.
-int AskTcp(const std::string& address, std::uint16_t port, const std::string& identity, const std::string& engine,
-           Clock::time_point deadline) {
-  const int fd = dbwire::ConnectTcp(address, port, deadline);
-  if (fd < 0) return -1;
-  dbwire::FindEngineReq req{identity, engine};
-  const auto reply = OneShot(fd, {dbwire::Msg::FindEngine, req}, deadline);
-  if (!reply || reply->sqlcode != 0) {
-    ::close(fd);
-    return -1;
+// Asks a socket whether the engine there has the name: the socket when it does, a refusal when
+// the engine answered that it takes no more connections, nullopt otherwise (socket closed).
+std::optional<FoundEngine> Ask(int fd, const std::string& identity, const std::string& engine,
+                               Clock::time_point deadline) {
+  if (fd < 0) return std::nullopt;
+  const auto reply = OneShot(fd, {dbwire::Msg::FindEngine, dbwire::FindEngineReq{identity, engine}}, deadline);
+  if (reply && reply->sqlcode == 0) {
+    FoundEngine found;
+    found.fd = fd;
+    return found;
   }
-  return fd;
+  ::close(fd);
+  if (reply && reply->sqlcode == dbwire::kConnectionLimit) {
+    FoundEngine refused;
+    refused.refusal = reply->sqlcode;
+    return refused;
+  }
+  return std::nullopt;
+}
+
+std::optional<FoundEngine> AskTcp(const std::string& address, std::uint16_t port, const std::string& identity,
+                                  const std::string& engine, Clock::time_point deadline) {
+  auto found = Ask(dbwire::ConnectTcp(address, port, deadline), identity, engine, deadline);
+  if (found) {
+    found->where.tcp_address = address;
+    found->where.port = port;
+  }
+  return found;
 }
 
 // Every address at once; the first engine that answers wins, the others are closed.
@@ -40,34 +57,30 @@ std::optional<FoundEngine> AskAll(const std::vector<std::string>& addresses, std
     std::mutex mu;
     std::condition_variable cv;
     int pending = 0;
-    int fd = -1;
-    std::string address;
+    std::optional<FoundEngine> found;
+    bool taken = false;
   };
   auto shared = std::make_shared<Shared>();
   shared->pending = static_cast<int>(addresses.size());
   for (const auto& address : addresses) {
     std::thread([shared, address, port, identity, engine, deadline] {
-      const int fd = AskTcp(address, port, identity, engine, deadline);
+      auto found = AskTcp(address, port, identity, engine, deadline);
       std::lock_guard lock(shared->mu);
-      if (fd >= 0 && shared->fd < 0) {
-        shared->fd = fd;
-        shared->address = address;
-      } else if (fd >= 0) {
-        ::close(fd);
+      if (found && !shared->taken && (!shared->found || shared->found->fd < 0)) {
+        if (shared->found && shared->found->fd >= 0) ::close(shared->found->fd);
+        shared->found = found;
+      } else if (found && found->fd >= 0) {
+        ::close(found->fd);  // someone answered first
       }
       --shared->pending;
       shared->cv.notify_all();
     }).detach();
   }
   std::unique_lock lock(shared->mu);
-  shared->cv.wait_until(lock, deadline, [&] { return shared->fd >= 0 || shared->pending == 0; });
-  if (shared->fd < 0) return std::nullopt;
-  FoundEngine found;
-  found.fd = shared->fd;
-  found.where.tcp_address = shared->address;
-  found.where.port = port;
-  shared->fd = std::numeric_limits<int>::max();  // taken: late answers close their sockets
-  return found;
+  shared->cv.wait_until(lock, deadline,
+                        [&] { return (shared->found && shared->found->fd >= 0) || shared->pending == 0; });
+  shared->taken = true;  // late answers close their own sockets
+  return shared->found;
 }
 
 }  // namespace
@@ -87,15 +100,9 @@ std::optional<FoundEngine> LocateLocalEngine(const std::string& engine, std::chr
   const std::string identity = LibraryIdentity();
   if (identity.empty() || engine.empty()) return std::nullopt;
   const auto deadline = Clock::now() + timeout;
-  FoundEngine found;
-  found.where.socket_name = dbwire::EngineSocketName(identity, engine);
-  found.fd = dbwire::ConnectAbstract(found.where.socket_name, deadline);
-  if (found.fd < 0) return std::nullopt;
-  const auto reply = OneShot(found.fd, {dbwire::Msg::FindEngine, dbwire::FindEngineReq{identity, engine}}, deadline);
-  if (!reply || reply->sqlcode != 0) {
-    ::close(found.fd);
-    return std::nullopt;
-  }
+  const std::string name = dbwire::EngineSocketName(identity, engine);
+  auto found = Ask(dbwire::ConnectAbstract(name, deadline), identity, engine, deadline);
+  if (found) found->where.socket_name = name;
   return found;
 }
 
@@ -123,16 +130,8 @@ std::optional<FoundEngine> LocateEngine(const std::string& engine, const std::ve
     if (host.empty()) host = "localhost";
     const auto deadline = Clock::now() + std::chrono::seconds(timeout);
     const std::string address = ResolveLoopback(host);
-    if (!address.empty()) {
-      const int fd = AskTcp(address, static_cast<std::uint16_t>(port), identity, engine, deadline);
-      if (fd >= 0) {
-        FoundEngine found;
-        found.fd = fd;
-        found.where.tcp_address = address;
-        found.where.port = static_cast<std::uint16_t>(port);
-        return found;
-      }
-    }
+    if (!address.empty())
+      if (auto found = AskTcp(address, static_cast<std::uint16_t>(port), identity, engine, deadline)) return found;
     if (Clock::now() < deadline) {
       if (auto found = AskAll(SearchAddresses(), static_cast<std::uint16_t>(port), identity, engine, deadline))
         return found;

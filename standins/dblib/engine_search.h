@@ -15,6 +15,7 @@ namespace rudoz::dblib {
 struct FoundEngine {
   int fd = -1;  // a socket on which the engine answered to its name
   EngineAddress where;
+  std::int32_t refusal = 0;  // the engine answered but takes no more connections (fd -1)
 };
 
 // Asks for `engine` along the links (no links: the memory link). nullopt when none answers by the

@@ -234,9 +234,9 @@ DBLIB_EXPORT std::uint16_t db_string_connect(SQLCA* ca, const char* parms) {
   if (engine.empty()) engine = params.GetOr("dbn");
   Debug(c, "Attempting to connect to database server \"" + engine + "\"");
   auto found = rudoz::dblib::LocateEngine(engine, links);
-  if (!found) {
-    Debug(c, "Database server not found");
-    SetResult(ca, dbwire::kEngineNotFound);
+  if (!found || found->fd < 0) {
+    Debug(c, found ? "Database server refused the connection" : "Database server not found");
+    SetResult(ca, found ? found->refusal : dbwire::kEngineNotFound);
     return 0;
   }
   Debug(c, "Found database server \"" + engine + "\"" +

@@ -6,7 +6,7 @@
 
 #include "dbwire/rendezvous.h"
 #include "platform/platform.h"
-#include "platform/workstation.h"
+#include "platform/workstation/workstation.h"
 
 namespace rudoz::dblib {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/db_client_abi.h"
-#include "platform/workstation.h"
+#include "platform/workstation/workstation.h"
 
 namespace {
 

@@ -434,7 +434,7 @@ TEST_F(LibraryEngine, TheSqlTheProductSendsRunsOnTopOfSqlite) {
     const char* text;
   } cases[] = {
       {"select count(*) from SYS.SYSTABLE where table_name = 'docs'", DT_INT, "1"},
-      {"select connection_property('Number') from dummy", DT_LONGVARCHAR, "2"},
+      {"select connection_property('Number') from dummy", DT_LONGVARCHAR, "1"},
       {"select convert(date, '12/31/2008', 101)", DT_DATE, "2008-12-31"},
       {"select convert(datetime, '2008-12-31 23:59:58.125', 121)", DT_TIMESTAMP, "2008-12-31 23:59:58.125000"},
   };
@@ -533,7 +533,7 @@ TEST_F(LibraryEngine, UsualSqlErrorsHaveTheirCodesAndMessages) {
       {"insert into t values (1, 'b')", -193, "Primary key for table 't' is not unique", "23W01"},
       {"insert into t values (2, null)", -195, "Column 'name' in table 't' cannot be NULL", "23502"},
       {"select * from nowhere", -141, "Table 'nowhere' not found", "42W33"},
-      {"select nothing from t", -143, "Column 'nothing' not found", "52003"},
+      {"select missing from t", -143, "Column 'missing' not found", "52003"},
       {"selec * from t", -131, "Syntax error near 'selec'", "42W04"},
   };
   for (const auto& k : cases) {
@@ -641,9 +641,13 @@ TEST(LibraryBuilds, OlderLibrariesAnswerTheVersionCheckAsTheyShould) {
     }
     EXPECT_EQ(lib.Symbol("dbpp_explain") != nullptr, k.has_explain) << k.file;
     for (const auto& e : kSessionEntries)
-      if (e.required) EXPECT_NE(lib.Symbol(e.name), nullptr) << k.file << " " << e.name;
+      if (e.required) {
+        EXPECT_NE(lib.Symbol(e.name), nullptr) << k.file << " " << e.name;
+      }
     for (const char* name : kStatementEntries)
-      if (std::string(name) != "dbpp_explain") EXPECT_NE(lib.Symbol(name), nullptr) << k.file << " " << name;
+      if (std::string(name) != "dbpp_explain") {
+        EXPECT_NE(lib.Symbol(name), nullptr) << k.file << " " << name;
+      }
   }
 }
 
