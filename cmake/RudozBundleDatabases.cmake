@@ -3,7 +3,19 @@
 # under its Windows names in every DatabaseServer folder, and turns every empty company database
 # file (*.db of 0 bytes) into a real database with the product's logins, made by the engine.
 #   -DWORKSTATIONS=<folder of workstations> -DENGINE=<engine> -DDBLIB=<library> -DDBTOOL=<tools library>
+#   -DSTRIP=<strip program, optional>: the copies go without debug information (they are many)
 cmake_minimum_required(VERSION 3.25)
+if(STRIP)
+  set(stripped "${WORKSTATIONS}/../stripped-database-programs")
+  file(MAKE_DIRECTORY "${stripped}")
+  foreach(var ENGINE DBLIB DBTOOL)
+    get_filename_component(name "${${var}}" NAME)
+    execute_process(COMMAND "${STRIP}" --strip-debug -o "${stripped}/${name}" "${${var}}" RESULT_VARIABLE rc)
+    if(rc EQUAL 0)
+      set(${var} "${stripped}/${name}")
+    endif()
+  endforeach()
+endif()
 set(engine_names dbeng10.exe KVDBMgr10.exe KVDBMgrN10.exe KVDBMgr9.exe KVDBMgr.exe dbeng9.exe)
 file(GLOB workstations LIST_DIRECTORIES true "${WORKSTATIONS}/*")
 foreach(ws IN LISTS workstations)
