@@ -139,5 +139,23 @@ TEST(EngineClients, GarbageHalfMessagesAndAThousandConnectionsLeaveItServingWith
   EXPECT_EQ(::kill(engine, 0), 0);
 }
 
+
+TEST(EngineClients, ACopyOfTheWorkstationNeverReachesTheOthersEngine) {
+  DbWorkstation first;
+  ASSERT_GT(first.SpawnEngine({"-n", "KVPR5SERVER1", kShopDb}), 0);
+  // The same machine copied elsewhere: same host table, same engine name, another folder.
+  DbWorkstation second("SERVER1=" + first.address() + "\n");
+  {
+    Conn c;
+    Lib().connect(&c.ca, ("eng=KVPR5SERVER1;commlinks=tcpip{host=" + first.address() +
+                          ";to=1};uid=dba;pwd=wrtFeqhnzbol").c_str());
+    EXPECT_EQ(c.ca.sqlcode, SQLE_ENGINE_NOT_RUNNING);
+    EXPECT_EQ(Lib().find_engine(&c.ca, "KVPR5SERVER1"), 0);
+  }
+  ::setenv("RUDOZ_WORKSTATION", first.folder().c_str(), 1);
+  Conn c;
+  EXPECT_EQ(Lib().connect(&c.ca, ShopConnectString(1).c_str()), 1) << c.Message();
+}
+
 }  // namespace
 }  // namespace rudoz::testing
