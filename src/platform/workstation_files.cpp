@@ -7,6 +7,7 @@
 
 #include "platform/errors.h"
 #include "platform/host_file.h"
+#include "platform/module_table.h"
 #include "platform/registry_file.h"
 #include "platform/version_resource.h"
 #include "platform/workstation_impl.h"
@@ -138,15 +139,14 @@ class WsModules final : public IModules {
       error = ERROR_FILE_NOT_FOUND;
       return nullptr;
     }
-    void* h = ::dlopen(host->c_str(), RTLD_NOW | RTLD_LOCAL);
-    error = h ? ERROR_SUCCESS : 193;  // ERROR_BAD_EXE_FORMAT
-    return h;
+    return modules_.Load(*host, error);
   }
-  void* GetProcAddress(void* module, const char* name) const override {
-    return module && name ? ::dlsym(module, name) : nullptr;
-  }
-  void FreeLibrary(void* module) override {
-    if (module) ::dlclose(module);
+  void* GetProcAddress(void* module, const char* name) const override { return modules_.ProcAddress(module, name); }
+  void FreeLibrary(void* module) override { modules_.Free(module); }
+  void* ProgramModule() override { return modules_.Program(ws_.Resolve(ws_.Files().ProgramPath())); }
+  std::optional<std::string_view> FindResource(void* module, const ResourceName& type, const ResourceName& name,
+                                               LONG& error) const override {
+    return modules_.Resource(module, type, name, error);
   }
 
   DWORD GetFileVersionInfoSize(std::string_view path, LONG& error) const override {
@@ -177,6 +177,7 @@ class WsModules final : public IModules {
     return true;
   }
   Workstation& ws_;
+  ModuleTable modules_;
 };
 
 }  // namespace
