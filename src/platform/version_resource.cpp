@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/cp1252.h"
+#include "platform/ignore_case.h"
 #include "platform/pe_resources.h"
-#include "platform/registry_file.h"
 
 namespace rudoz::platform {
 

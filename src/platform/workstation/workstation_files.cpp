@@ -7,10 +7,10 @@
 
 #include "platform/errors.h"
 #include "platform/host_file.h"
-#include "platform/module_table.h"
-#include "platform/registry_file.h"
+#include "platform/workstation/module_table.h"
+#include "platform/workstation/registry_file.h"
 #include "platform/version_resource.h"
-#include "platform/workstation_impl.h"
+#include "platform/workstation/workstation_impl.h"
 
 namespace rudoz::platform {
 

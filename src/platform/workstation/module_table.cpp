@@ -1,4 +1,4 @@
-#include "platform/module_table.h"
+#include "platform/workstation/module_table.h"
 
 #include <dlfcn.h>
 
