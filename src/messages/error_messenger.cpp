@@ -75,8 +75,12 @@ bool IsValid(const TErrorMessage& m) {
 void TErrorMessenger::LoadFromModule(void* module) {
   platform::LONG error = 0;
   auto data = platform::Modules().FindResource(module, platform::RT_RCDATA, kCatalogueResourceId, error);
-  if (!data || data->empty()) return;
-  std::unique_ptr<xml::TMyXMLDocument> document(xml::LoadXMLDocument(*data));
+  if (data) LoadFromResourceData(*data);
+}
+
+void TErrorMessenger::LoadFromResourceData(std::string_view data) {
+  if (data.empty()) return;
+  std::unique_ptr<xml::TMyXMLDocument> document(xml::LoadXMLDocument(data));
   LoadFromDocument(*document);
 }
 

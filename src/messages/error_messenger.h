@@ -6,6 +6,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "messages/error_message.h"
@@ -37,6 +38,8 @@ struct TErrorMessenger {
   // Reads RT_RCDATA 242 of a loaded module. A missing or empty resource changes nothing; a
   // catalogue without any valid record raises EErrorMsngrLoadError.
   void LoadFromModule(void* module);
+  // The same for the resource's bytes (the catalogue's XML text).
+  void LoadFromResourceData(std::string_view data);
   // Replaces the list by the valid records of the document; raises EErrorMsngrLoadError when
   // none is left.
   void LoadFromDocument(const xml::TMyXMLDocument& document);
