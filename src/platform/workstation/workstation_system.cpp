@@ -58,6 +58,16 @@ class WsSystem final : public ISystemInfo {
   std::string ShortDateFormat() const override { return ws_.ini().Get("User", "ShortDateFormat", "M/d/yyyy"); }
 
   bool ElevationConsent() const override { return ws_.ini().Get("User", "ElevationConsent", "1") != "0"; }
+  SystemFont MessageFont() const override {
+    SystemFont font{"Tahoma", 8};
+    if (!ws_.ini().HasKey("System", "MessageFont")) return font;
+    const std::string v = ws_.ini().Get("System", "MessageFont");
+    const std::size_t comma = v.rfind(',');
+    font.face = v.substr(0, comma);
+    while (!font.face.empty() && font.face.back() == ' ') font.face.pop_back();
+    font.points = std::atoi(v.c_str() + comma + 1);
+    return font;
+  }
 
  private:
   Workstation& ws_;
