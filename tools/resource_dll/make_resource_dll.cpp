@@ -1,7 +1,8 @@
 // Builds a resource-only Windows library from files:
-//   make_resource_dll OUTPUT [--rcdata KEY=FILE]... [--version A.B.C.D] [--string NAME=VALUE]...
+//   make_resource_dll OUTPUT [--rcdata KEY=FILE]... [--icon KEY=PNG]... [--version A.B.C.D]
+//                     [--string NAME=VALUE]...
 // KEY is a number (242) or a name (CATALOGUE); each --rcdata adds an RT_RCDATA resource holding
-// the file's bytes unchanged. --version adds a version resource with that file version and the
+// the file's bytes unchanged, each --icon an icon resource (group KEY) of one PNG image. --version adds a version resource with that file version and the
 // --string values (Windows-1252). The output is replaced only once it is complete.
 #include <cstdio>
 #include <cstring>
@@ -16,7 +17,8 @@ namespace {
 
 int Usage(const std::string& why) {
   std::cerr << "make_resource_dll: " << why << "\n"
-            << "usage: make_resource_dll OUTPUT [--rcdata KEY=FILE]... [--version A.B.C.D] [--string NAME=VALUE]...\n";
+            << "usage: make_resource_dll OUTPUT [--rcdata KEY=FILE]... [--icon KEY=PNG]... [--version A.B.C.D] "
+               "[--string NAME=VALUE]...\n";
   return 2;
 }
 
@@ -61,6 +63,7 @@ int main(int argc, char** argv) {
   std::vector<PeResource> resources;
   VersionInfo version;
   bool withVersion = false;
+  std::uint16_t iconImages = 0;
   for (int i = 2; i < argc; ++i) {
     const std::string opt = argv[i];
     if (i + 1 >= argc) return Usage("missing value after " + opt);
@@ -74,6 +77,18 @@ int main(int argc, char** argv) {
         return 1;
       }
       resources.push_back(std::move(r));
+    } else if (opt == "--icon") {
+      ResourceKey group;
+      std::string png;
+      if (eq == std::string::npos || !ParseKey(value.substr(0, eq), group)) return Usage("bad --icon " + value);
+      if (!ReadFile(value.substr(eq + 1), png)) {
+        std::cerr << "make_resource_dll: cannot read " << value.substr(eq + 1) << "\n";
+        return 1;
+      }
+      if (!AddPngIcon(resources, group, ++iconImages, png)) {
+        std::cerr << "make_resource_dll: " << value.substr(eq + 1) << " is no PNG image of at most 256 x 256\n";
+        return 1;
+      }
     } else if (opt == "--version") {
       if (!ParseVersion(value, version.version)) return Usage("bad --version " + value);
       withVersion = true;

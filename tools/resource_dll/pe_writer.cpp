@@ -169,6 +169,32 @@ std::uint32_t PeChecksum(const std::string& image, std::size_t checksumAt) {
 
 }  // namespace
 
+bool AddPngIcon(std::vector<PeResource>& resources, const ResourceKey& groupId, std::uint16_t imageId,
+                const std::string& png) {
+  if (png.size() < 24 || png.compare(0, 8, "\x89PNG\r\n\x1A\n") != 0 || png.compare(12, 4, "IHDR") != 0) return false;
+  auto be32 = [&](std::size_t at) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(png[at])) << 24 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(png[at + 1])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(png[at + 2])) << 8 |
+           static_cast<unsigned char>(png[at + 3]);
+  };
+  const std::uint32_t width = be32(16), height = be32(20);
+  if (width == 0 || height == 0 || width > 256 || height > 256) return false;
+  // GRPICONDIR: reserved, type 1 (icon), count; one GRPICONDIRENTRY of 14 bytes.
+  std::string group(6 + 14, '\0');
+  Put16(group, 2, 1);
+  Put16(group, 4, 1);
+  group[6] = static_cast<char>(width == 256 ? 0 : width);
+  group[7] = static_cast<char>(height == 256 ? 0 : height);
+  Put16(group, 10, 1);   // planes
+  Put16(group, 12, 32);  // bits per pixel
+  Put32(group, 14, static_cast<std::uint32_t>(png.size()));
+  Put16(group, 18, imageId);
+  resources.push_back({kRtIcon, imageId, kLangEnglishUs, png});
+  resources.push_back({kRtGroupIcon, groupId, kLangEnglishUs, group});
+  return true;
+}
+
 std::string BuildVersionBlock(const VersionInfo& info) {
   std::string fixed;
   if (info.withFixedInfo) {

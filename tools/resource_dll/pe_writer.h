@@ -13,7 +13,9 @@ namespace rudoz::tools {
 // writer stores in capitals as resource compilers do.
 using ResourceKey = std::variant<std::uint16_t, std::string>;
 
+inline constexpr std::uint16_t kRtIcon = 3;
 inline constexpr std::uint16_t kRtRcData = 10;
+inline constexpr std::uint16_t kRtGroupIcon = 14;
 inline constexpr std::uint16_t kRtVersion = 16;
 inline constexpr std::uint16_t kLangEnglishUs = 0x0409;
 
@@ -33,6 +35,12 @@ struct VersionInfo {
   bool withFixedInfo = true;
   bool withTranslation = true;
 };
+
+// An icon resource made of one PNG image (as Windows Vista and later read them): the RT_ICON
+// image under `imageId` and the RT_GROUP_ICON directory under `groupId`; false when the data is
+// no PNG image.
+bool AddPngIcon(std::vector<PeResource>& resources, const ResourceKey& groupId, std::uint16_t imageId,
+                const std::string& png);
 
 // The VS_VERSIONINFO block (RT_VERSION resource data).
 std::string BuildVersionBlock(const VersionInfo& info);

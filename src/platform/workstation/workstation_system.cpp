@@ -85,6 +85,16 @@ class WsShell final : public IShell {
     return !path.empty();
   }
 
+  HRESULT GetStockIconLocation(std::uint32_t siid, std::string& modulePath, int& iconIndex) const override {
+    // shell32 exports the call from Windows Vista on; the shield lives in imageres.dll.
+    OSVERSIONINFOA v;
+    ws_.System().GetVersionEx(v);
+    if (v.dwPlatformId != 2 || v.dwMajorVersion < 6) return E_NOTIMPL;
+    if (siid != SIID_SHIELD) return E_INVALIDARG;
+    modulePath = "C:\\Windows\\System32\\imageres.dll";
+    iconIndex = -78;
+    return S_OK;
+  }
   std::vector<std::string> NetworkComputers() const override {
     const IniFile& ini = ws_.ini();
     std::string list = ini.HasKey("Network", "Neighbourhood") ? ini.Get("Network", "Neighbourhood") : "SERVER1,POS2";
