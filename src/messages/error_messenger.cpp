@@ -8,6 +8,7 @@
 #include "messages/message_templates.h"
 #include "platform/platform.h"
 #include "platform/profile.h"
+#include "platform/str_to_int.h"
 #include "xml/my_xml.h"
 
 namespace rudoz::messages {
@@ -34,9 +35,9 @@ std::string FieldText(const xml::TMyXMLNode& element) {
 void ReadField(TErrorMessage& m, const xml::TMyXMLNode& element) {
   const std::string_view tag = element.Name();
   if (tag == "code") {
-    m.Code = TextToIntDef(element.GetText(), 0);
+    m.Code = platform::StrToIntDef(element.GetText(), 0);
   } else if (tag == "help_id") {
-    m.HelpId = TextToIntDef(element.GetText(), -1);
+    m.HelpId = platform::StrToIntDef(element.GetText(), -1);
     if (m.HelpId == 0) m.HelpId = -1;
   } else if (tag == "hide_code") {
     m.HideCode = TextToBoolDef(element.GetText(), false);
