@@ -1,10 +1,14 @@
 #pragma once
-// Loading libraries by Windows path and reading version resources of executable files.
+// Loading libraries by Windows path, reading their resources, and reading version resources of
+// executable files. A Windows library (a PE image) loads as a data-only module: resources, no
+// code; a native shared object loads with its entry points.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/pe_resources.h"
 #include "platform/win_types.h"
 
 namespace rudoz::platform {
@@ -27,6 +31,12 @@ class IModules {
   virtual bool SetCurrentDirectory(std::string_view path, LONG& error) = 0;
   virtual void* GetProcAddress(void* module, const char* name) const = 0;
   virtual void FreeLibrary(void* module) = 0;
+  // GetModuleHandle(NULL): the running program's own module.
+  virtual void* ProgramModule() = 0;
+  // FindResource, LoadResource and SizeofResource in one: the data of a resource of a loaded
+  // module, valid while it stays loaded; nullopt with error set (see FindPeResource).
+  virtual std::optional<std::string_view> FindResource(void* module, const ResourceName& type,
+                                                       const ResourceName& name, LONG& error) const = 0;
   // GetFileVersionInfoSizeA: 0 with error set when the file has no version resource.
   virtual DWORD GetFileVersionInfoSize(std::string_view path, LONG& error) const = 0;
   // GetFileVersionInfoA into a block of the size above.

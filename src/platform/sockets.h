@@ -26,6 +26,8 @@ class ISockets {
   virtual int Cleanup() = 0;
   // gethostbyname: nullopt when the name does not resolve (or sockets are not started).
   virtual std::optional<HostEntry> GetHostByName(std::string_view name) const = 0;
+  // WinINet's InternetCheckConnectionA: whether the address can be reached.
+  virtual bool InternetCheckConnection(std::string_view url, DWORD flags) const = 0;
 };
 
 }  // namespace rudoz::platform

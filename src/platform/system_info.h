@@ -16,6 +16,12 @@ struct OSVERSIONINFOA {
   std::string szCSDVersion;  // at most 127 characters
 };
 
+// A font as the system's metrics name it.
+struct SystemFont {
+  std::string face;
+  int points = 0;
+};
+
 inline constexpr int WinBuiltinAdministratorsSid = 26;
 inline constexpr int SECURITY_MAX_SID_SIZE = 68;
 
@@ -32,6 +38,8 @@ class ISystemInfo {
   virtual std::string ShortDateFormat() const = 0;
   // The answer a user gives to the elevation consent prompt.
   virtual bool ElevationConsent() const = 0;
+  // The message font of the non-client metrics (SystemParametersInfo, NONCLIENTMETRICS).
+  virtual SystemFont MessageFont() const = 0;
 };
 
 }  // namespace rudoz::platform

@@ -5,94 +5,18 @@
 
 #include "platform/cp1252.h"
 #include "platform/ignore_case.h"
+#include "platform/pe_resources.h"
 
 namespace rudoz::platform {
-namespace {
-
-struct Reader {
-  std::string_view bytes;
-  bool ok = true;
-  std::uint32_t U16(std::size_t at) {
-    if (at + 2 > bytes.size()) { ok = false; return 0; }
-    return static_cast<unsigned char>(bytes[at]) | (static_cast<unsigned char>(bytes[at + 1]) << 8);
-  }
-  std::uint32_t U32(std::size_t at) { return U16(at) | (U16(at + 2) << 16); }
-};
-
-constexpr std::uint32_t kRtVersion = 16;
-
-}  // namespace
 
 std::optional<std::vector<std::uint8_t>> ExtractVersionResource(std::string_view image, LONG& error) {
-  error = ERROR_BAD_FORMAT;
-  Reader r{image};
-  if (image.size() < 64 || image.substr(0, 2) != "MZ") return std::nullopt;
-  std::size_t pe = r.U32(0x3C);
-  if (!r.ok || pe > image.size() || image.size() - pe < 24 || image.substr(pe, 4) != std::string_view("PE\0\0", 4))
+  auto data = FindPeResource(image, RT_VERSION, std::nullopt, error);
+  if (error == ERROR_BAD_EXE_FORMAT) error = ERROR_BAD_FORMAT;
+  if (!data || data->empty()) {
+    if (error != ERROR_BAD_FORMAT) error = ERROR_RESOURCE_TYPE_NOT_FOUND;
     return std::nullopt;
-  std::size_t coff = pe + 4;
-  std::uint32_t sections = r.U16(coff + 2);
-  std::uint32_t optSize = r.U16(coff + 16);
-  std::size_t opt = coff + 20;
-  std::uint32_t magic = r.U16(opt);
-  if (!r.ok || (magic != 0x10B && magic != 0x20B)) return std::nullopt;
-  std::size_t dirs = opt + (magic == 0x10B ? 96 : 112);
-  std::uint32_t dirCount = r.U32(opt + (magic == 0x10B ? 92 : 108));
-  if (!r.ok) return std::nullopt;
-  error = ERROR_RESOURCE_TYPE_NOT_FOUND;
-  if (dirCount < 3 || dirs + 3 * 8 > opt + optSize) return std::nullopt;
-  std::uint32_t resRva = r.U32(dirs + 2 * 8);
-  std::uint32_t resSize = r.U32(dirs + 2 * 8 + 4);
-  if (!r.ok || resRva == 0 || resSize == 0) return std::nullopt;
-
-  // Maps a relative virtual address to a file offset through the section table.
-  std::size_t table = opt + optSize;
-  auto toOffset = [&](std::uint32_t rva, std::uint32_t len, std::size_t& out) {
-    for (std::uint32_t i = 0; i < sections && i < 96; ++i) {
-      std::size_t s = table + i * 40;
-      std::uint32_t vsize = r.U32(s + 8), va = r.U32(s + 12), rawSize = r.U32(s + 16), raw = r.U32(s + 20);
-      if (!r.ok) return false;
-      std::uint32_t span = vsize ? std::min(vsize, rawSize) : rawSize;
-      if (rva >= va && static_cast<std::uint64_t>(rva) + len <= static_cast<std::uint64_t>(va) + span) {
-        std::uint64_t off = static_cast<std::uint64_t>(raw) + (rva - va);
-        if (off + len > image.size()) return false;
-        out = static_cast<std::size_t>(off);
-        return true;
-      }
-    }
-    return false;
-  };
-  std::size_t root;
-  if (!toOffset(resRva, 16, root)) return std::nullopt;
-  // Walks one level of the resource tree: the entry with the given id, or the first entry.
-  auto entry = [&](std::size_t dir, bool anyId, std::uint32_t id, std::uint32_t& target) {
-    std::uint32_t named = r.U16(dir + 12), ids = r.U16(dir + 14);
-    for (std::uint32_t i = 0; i < named + ids && i < 4096; ++i) {
-      std::size_t e = dir + 16 + i * 8;
-      if (e + 8 > root + resSize || e + 8 > image.size()) return false;
-      std::uint32_t name = r.U32(e), off = r.U32(e + 4);
-      if (!r.ok) return false;
-      if (anyId || (!(name & 0x80000000u) && name == id)) {
-        target = off;
-        return true;
-      }
-    }
-    return false;
-  };
-  std::uint32_t off = 0;
-  if (!entry(root, false, kRtVersion, off) || !(off & 0x80000000u)) return std::nullopt;
-  std::size_t level2 = root + (off & 0x7FFFFFFFu);
-  if (level2 + 16 > image.size() || !entry(level2, true, 0, off) || !(off & 0x80000000u)) return std::nullopt;
-  std::size_t level3 = root + (off & 0x7FFFFFFFu);
-  if (level3 + 16 > image.size() || !entry(level3, true, 0, off) || (off & 0x80000000u)) return std::nullopt;
-  std::size_t data = root + off;
-  if (data + 16 > image.size()) return std::nullopt;
-  std::uint32_t dataRva = r.U32(data), dataSize = r.U32(data + 4);
-  std::size_t at;
-  if (!r.ok || dataSize == 0 || !toOffset(dataRva, dataSize, at)) return std::nullopt;
-  error = 0;
-  return std::vector<std::uint8_t>(image.begin() + static_cast<std::ptrdiff_t>(at),
-                                   image.begin() + static_cast<std::ptrdiff_t>(at + dataSize));
+  }
+  return std::vector<std::uint8_t>(data->begin(), data->end());
 }
 
 namespace {

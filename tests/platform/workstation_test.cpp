@@ -247,6 +247,13 @@ TEST(Workstation, FactsOutsideTheContractAreStartUpErrors) {
       {"[WindowsFirewall]\nCurrentProfile=public\n",
        "line 2: [WindowsFirewall] CurrentProfile must be one of standard, domain, not 'public'"},
       {"[FirewallAdministrator]\nMode=two\n", "line 2: [FirewallAdministrator] Mode must be a number, not 'two'"},
+      {"[Network]\nInternet=yes\n", "line 2: [Network] Internet must be one of 0, 1, not 'yes'"},
+      {"[System]\nMessageFont=Tahoma\n",
+       "line 2: [System] MessageFont must be a face and a size in points such as Tahoma,8, not 'Tahoma'"},
+      {"[System]\nMessageFont=Tahoma,0\n",
+       "line 2: [System] MessageFont must be a face and a size in points such as Tahoma,8, not 'Tahoma,0'"},
+      {"[System]\nMessageFont=,8\n",
+       "line 2: [System] MessageFont must be a face and a size in points such as Tahoma,8, not ',8'"},
   };
   for (const Case& c : cases) {
     testing::WorkstationBuilder b;

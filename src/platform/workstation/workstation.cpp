@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -95,6 +96,19 @@ void ValidateFacts(const IniFile& ini, const std::string& file) {
     oneOf("Services", service,
           {"stopped", "start pending", "stop pending", "running", "continue pending", "pause pending", "paused"});
   oneOf("Network", "Sockets", {"working", "broken"});
+  oneOf("Network", "Internet", {"0", "1"});
+  if (ini.HasKey("System", "MessageFont")) {
+    // "face,points": a face name and a size from 1 to 72 points.
+    const std::string v = ini.Get("System", "MessageFont");
+    const std::size_t comma = v.rfind(',');
+    std::string points = comma == std::string::npos ? "" : v.substr(comma + 1);
+    while (!points.empty() && points.front() == ' ') points.erase(points.begin());
+    while (!points.empty() && points.back() == ' ') points.pop_back();
+    const bool ok = comma != std::string::npos && comma > 0 && !points.empty() && points.size() <= 2 &&
+                    std::all_of(points.begin(), points.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+                    std::stoi(points) >= 1 && std::stoi(points) <= 72;
+    if (!ok) fail("System", "MessageFont", "must be a face and a size in points such as Tahoma,8, not '" + v + "'");
+  }
   oneOf("WindowsFirewall", "Manager", {"available", "missing"});
   oneOf("WindowsFirewall", "CurrentProfile", {"standard", "domain"});
   oneOf("WindowsFirewall", "SharingInstalled", {"0", "1"});

@@ -10,6 +10,7 @@
 
 #include "platform/errors.h"
 #include "platform/host_file.h"
+#include "platform/workstation/module_table.h"
 #include "platform/workstation/registry_file.h"
 #include "platform/version_resource.h"
 #include "platform/workstation/workstation_impl.h"
@@ -177,9 +178,7 @@ class WsModules final : public IModules {
     // dlopen searches its own paths for a name without a slash; it only ever gets a full path.
     std::error_code ec;
     const std::string absolute = std::filesystem::absolute(*host, ec).string();
-    void* h = ::dlopen(absolute.c_str(), RTLD_NOW | RTLD_LOCAL);
-    error = h ? ERROR_SUCCESS : ERROR_BAD_EXE_FORMAT;
-    return h;
+    return modules_.Load(absolute, error);
   }
 
   std::string SearchPath(std::string_view file, LONG& error) const override {
@@ -217,11 +216,12 @@ class WsModules final : public IModules {
     return true;
   }
 
-  void* GetProcAddress(void* module, const char* name) const override {
-    return module && name ? ::dlsym(module, name) : nullptr;
-  }
-  void FreeLibrary(void* module) override {
-    if (module) ::dlclose(module);
+  void* GetProcAddress(void* module, const char* name) const override { return modules_.ProcAddress(module, name); }
+  void FreeLibrary(void* module) override { modules_.Free(module); }
+  void* ProgramModule() override { return modules_.Program(ws_.Resolve(ws_.Files().ProgramPath())); }
+  std::optional<std::string_view> FindResource(void* module, const ResourceName& type, const ResourceName& name,
+                                               LONG& error) const override {
+    return modules_.Resource(module, type, name, error);
   }
 
   DWORD GetFileVersionInfoSize(std::string_view path, LONG& error) const override {
@@ -286,6 +286,7 @@ class WsModules final : public IModules {
 
   Workstation& ws_;
   std::string current_;
+  ModuleTable modules_;
 };
 
 }  // namespace

@@ -30,6 +30,9 @@ class WsSockets final : public ISockets {
   }
 
  private:
+  bool InternetCheckConnection(std::string_view, DWORD) const override {
+    return ws_.ini().Get("Network", "Internet", "1") != "0";
+  }
   bool Broken() const { return EqualsIgnoreCase(ws_.ini().Get("Network", "Sockets", "working"), "broken"); }
   Workstation& ws_;
   int started_ = 0;

@@ -58,6 +58,16 @@ class WsSystem final : public ISystemInfo {
   std::string ShortDateFormat() const override { return ws_.ini().Get("User", "ShortDateFormat", "M/d/yyyy"); }
 
   bool ElevationConsent() const override { return ws_.ini().Get("User", "ElevationConsent", "1") != "0"; }
+  SystemFont MessageFont() const override {
+    SystemFont font{"Tahoma", 8};
+    if (!ws_.ini().HasKey("System", "MessageFont")) return font;
+    const std::string v = ws_.ini().Get("System", "MessageFont");
+    const std::size_t comma = v.rfind(',');
+    font.face = v.substr(0, comma);
+    while (!font.face.empty() && font.face.back() == ' ') font.face.pop_back();
+    font.points = std::atoi(v.c_str() + comma + 1);
+    return font;
+  }
 
  private:
   Workstation& ws_;
@@ -75,6 +85,16 @@ class WsShell final : public IShell {
     return !path.empty();
   }
 
+  HRESULT GetStockIconLocation(std::uint32_t siid, std::string& modulePath, int& iconIndex) const override {
+    // shell32 exports the call from Windows Vista on; the shield lives in imageres.dll.
+    OSVERSIONINFOA v;
+    ws_.System().GetVersionEx(v);
+    if (v.dwPlatformId != 2 || v.dwMajorVersion < 6) return E_NOTIMPL;
+    if (siid != SIID_SHIELD) return E_INVALIDARG;
+    modulePath = "C:\\Windows\\System32\\imageres.dll";
+    iconIndex = -78;
+    return S_OK;
+  }
   std::vector<std::string> NetworkComputers() const override {
     const IniFile& ini = ws_.ini();
     std::string list = ini.HasKey("Network", "Neighbourhood") ? ini.Get("Network", "Neighbourhood") : "SERVER1,POS2";

@@ -1,6 +1,7 @@
 // Draws the kit's button glyphs (our own artwork) into PNG files: for every product button kind
 // a 48 x 24 bitmap holding the normal and the disabled 24 x 24 image, and for every kit button
-// kind a 36 x 18 bitmap holding two 18 x 18 images. Run it to redraw the committed files:
+// kind a 36 x 18 bitmap holding two 18 x 18 images, and the elevation shield (one 24 x 24
+// image, the icon of the shell's icon library stand-in). Run it to redraw the committed files:
 //   glyph_art <output folder> [scale]
 // A scale of 2 draws the same art at twice the size into "<name>@2x.png", the pictures that
 // keep the buttons sharp on a screen of 1.5 or 2 device pixels per pixel.
@@ -193,6 +194,14 @@ const std::map<std::string, Draw>& Art() {
          p.setPen(Stroke(kGrey, 2.4)); p.setBrush(Qt::NoBrush);
          QPainterPath arc; arc.moveTo(3, 16); arc.cubicTo(6, 4, 15, 4, 18, 14); p.drawPath(arc);
          Arrow(p, {17, 10}, {19, 16}, kGrey, 2.4); p.setPen(Qt::NoPen); p.setBrush(kRed); p.drawEllipse(QRectF(8.5, 15, 5, 5)); }},
+      // The message box glyphs: white signs on coloured discs.
+      {"ok_disc", [](QPainter& p) { Disc(p, kGreen); Check(p, kPaper, {3, 3}, 0.75); }},
+      {"no_entry_disc", [](QPainter& p) {
+         Disc(p, kRed); p.setPen(Qt::NoPen); p.setBrush(kPaper); p.drawRoundedRect(QRectF(6.5, 10.5, 11, 3), 1, 1); }},
+      {"cross_disc", [](QPainter& p) {
+         Disc(p, kRed); p.setPen(Stroke(kPaper, 2.6)); p.drawLine(QPointF(8.5, 8.5), QPointF(15.5, 15.5));
+         p.drawLine(QPointF(15.5, 8.5), QPointF(8.5, 15.5)); }},
+      {"arrow_disc", [](QPainter& p) { Disc(p, kGreen); Arrow(p, {7, 12}, {15, 12}, kPaper, 2.6); }},
       {"all", [](QPainter& p) { Check(p, kGreen, {-3, -2}, 0.85); Check(p, kGreen.darker(130), {5, 3}, 0.85); }},
       {"apply", [](QPainter& p) { p.setPen(QPen(kGreen, 2)); p.setBrush(Qt::NoBrush); p.drawRoundedRect(QRectF(3, 3, 18, 18), 3, 3); Check(p, kGreen, {2, 2}, 0.85); }},
       {"keyboard", [](QPainter& p) {
@@ -272,6 +281,34 @@ QImage Disabled(const QImage& normal) {
   return out;
 }
 
+// The elevation shield (24 x 24), one image.
+void Shield(QPainter& p) {
+  QPainterPath s;
+  s.moveTo(12, 1.5);
+  s.lineTo(21, 4.5);
+  s.cubicTo(21, 13, 18, 19, 12, 22.5);
+  s.cubicTo(6, 19, 3, 13, 3, 4.5);
+  s.closeSubpath();
+  p.setPen(QPen(kDark, 1.2));
+  p.setBrush(kBlue);
+  p.drawPath(s);
+  p.setClipPath(s);
+  p.setPen(Qt::NoPen);
+  p.setBrush(kGold);
+  p.drawRect(QRectF(12, 0, 12, 12));
+  p.drawRect(QRectF(0, 12, 12, 12));
+}
+
+bool SavePicture(const QString& folder, const QString& name, void (*draw)(QPainter&), int size) {
+  QImage img(size, size, QImage::Format_ARGB32);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  draw(p);
+  p.end();
+  return img.save(folder + "/" + name + ".png");
+}
+
 bool Save(const QString& folder, const QString& name, const Draw& draw, int size) {
   const QImage normal = Render(draw, size);
   QImage strip(size * 2, size, QImage::Format_ARGB32);
@@ -301,9 +338,9 @@ int main(int argc, char** argv) {
   QDir().mkpath(folder);
   // Product kinds: numbered bitmaps 30101 to 30136.
   const std::pair<int, const char*> product[] = {
-      {30101, "apply"},   {30102, "cancel"},  {30103, "close"},   {30104, "help"},      {30105, "keyboard"},
-      {30106, "login"},   {30107, "logout"},  {30108, "ok"},      {30109, "yes"},       {30110, "no"},
-      {30111, "abort"},   {30112, "continue"}, {30113, "discard"}, {30114, "hold"},     {30115, "holdnew"},
+      {30101, "apply"},   {30102, "no_entry_disc"}, {30103, "close"},   {30104, "help"},   {30105, "keyboard"},
+      {30106, "login"},   {30107, "logout"},  {30108, "ok_disc"}, {30109, "ok_disc"},   {30110, "cross_disc"},
+      {30111, "no_entry_disc"}, {30112, "arrow_disc"}, {30113, "discard"}, {30114, "hold"}, {30115, "holdnew"},
       {30116, "savenew"}, {30117, "switch"},  {30118, "update"},  {30119, "auth"},      {30120, "back"},
       {30121, "print"},   {30122, "preview"}, {30123, "up"},      {30124, "down"},      {30125, "left"},
       {30126, "right"},   {30127, "payment"}, {30128, "refund"},  {30129, "save"},      {30130, "selectall"},
@@ -318,5 +355,6 @@ int main(int argc, char** argv) {
       {"BBCLOSE", "close"}, {"BBABORT", "abort"}, {"BBRETRY", "retry"}, {"BBIGNORE", "ignore"}, {"BBALL", "all"},
   };
   for (const auto& [name, art] : kit) ok &= Save(folder, QString::fromLatin1(name) + suffix, Art().at(art), 18 * scale);
+  if (scale == 1) ok &= SavePicture(folder, QStringLiteral("SHIELD"), Shield, 24);
   return ok ? 0 : 1;
 }
