@@ -116,6 +116,15 @@ inline bool NameLess(std::string_view a, std::string_view b) noexcept {
   }
   return a.size() < b.size();
 }
+// The first eight bytes of a name as a big-endian number, zero-filled: names order like these
+// numbers wherever the numbers differ (a text holds no NUL before its end). Eight bytes from
+// name must be readable.
+inline std::uint64_t NameKey(const char* name, std::size_t len) noexcept {
+  std::uint64_t k;
+  std::memcpy(&k, name, 8);
+  k = __builtin_bswap64(k);
+  return len >= 8 ? k : k & ~(~std::uint64_t{0} >> (8 * len));
+}
 inline bool NameEqual(std::string_view a, std::string_view b) noexcept {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
@@ -253,7 +262,8 @@ struct Impl {
   // Empties a list: frees its block; when it owns its nodes they are deleted (or, with
   // `drop` false, returned through `out` with their list flags cleared).
   static void DestroyItems(TMyXMLNodeList& l) noexcept;
-  // Sorts a compact attribute block's table by name.
+  // Sorts a compact attribute block's table by name (eight bytes must be readable from each name:
+  // the parser's blocks end with a tail for it).
   static void SortAttrBlock(AttrBlock* b) noexcept;
   // Position of an attribute in a compact block, or -1.
   static int FindCompact(const AttrBlock* b, bool sorted, std::string_view name) noexcept;

@@ -1,5 +1,6 @@
 #include "xml/parser.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -50,7 +51,11 @@ constexpr std::string_view kMsg20 = "Incorrect syntax was used in a DOCTYPE elem
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) - 1u < 32u; }
 
+constexpr std::size_t kEntrySlack = 64;  // room for 16-byte stores past the end of an entry
+
 }  // namespace
+
+thread_local TMyXMLParser::Scratch TMyXMLParser::tScratch;
 
 // =============================================================================================
 // The parser's node constructors
@@ -79,7 +84,27 @@ TMyXMLParser::TMyXMLParser(TMyXMLDocument* document, std::string_view text, bool
       doc_(document),
       preserve_(preserveWhiteSpace),
       keep_(keepEntities),
-      sortAttributes_(document != nullptr && document->sortAttributes_) {}
+      sortAttributes_(document != nullptr && document->sortAttributes_) {
+  std::swap(s_, tScratch);
+}
+
+TMyXMLParser::~TMyXMLParser() {
+  // Give the working memory back to the thread, unless one unusual text made it large.
+  constexpr std::size_t kKeep = 1 << 16;
+  stack_.clear();
+  kids_.clear();
+  s_.attrs.clear();
+  s_.attrIndex.clear();
+  if (kids_.capacity() > kKeep) std::vector<TMyXMLNode*>().swap(kids_);
+  if (stack_.capacity() > kKeep) std::vector<Frame>().swap(stack_);
+  if (s_.attrs.capacity() > kKeep) std::vector<PendingAttr>().swap(s_.attrs);
+  if (s_.entriesCap > kKeep) {
+    s_.entries.reset();
+    s_.entriesCap = 0;
+  }
+  if (work_.capacity() > kKeep) std::string().swap(work_);
+  std::swap(s_, tScratch);
+}
 
 void TMyXMLParser::Parse() {
   if (doc_ == nullptr) detail::ThrowXML(xeNoDocument, "XML document must be created");
@@ -243,11 +268,39 @@ void TMyXMLParser::BuildChildren(const Frame& f) {
   kids_.resize(f.firstKid);
 }
 
+char* TMyXMLParser::EntryRoom(std::size_t keep, std::size_t bytes) {
+  if (keep + bytes + kEntrySlack > s_.entriesCap) {
+    if (keep + bytes > detail::kStrLenMask) throw std::length_error("XML start tag longer than 1 GiB");
+    const std::size_t cap = std::max({std::size_t{256}, s_.entriesCap * 2, keep + bytes + kEntrySlack});
+    std::unique_ptr<char[]> grown(new char[cap]);
+    if (keep > 0) std::memcpy(grown.get(), s_.entries.get(), keep);
+    s_.entries = std::move(grown);
+    s_.entriesCap = cap;
+  }
+  return s_.entries.get();
+}
+
 void TMyXMLParser::BuildAttributes(TMyXMLElement* element) {
-  const std::size_t n = attrs_.size();
+  const std::vector<PendingAttr>& attrs = s_.attrs;
+  const std::size_t n = attrs.size();
   if (n == 0) return;
-  std::size_t size = sizeof(detail::AttrBlock) + 4 * n;
-  for (const PendingAttr& a : attrs_) size += (8 + a.name.size() + a.len + 3) & ~std::size_t{3};
+  const char* entries = s_.entries.get();
+  auto entryBytes = [entries](std::uint32_t off) {
+    std::uint32_t nl, vl;
+    std::memcpy(&nl, entries + off, 4);
+    std::memcpy(&vl, entries + off + 4, 4);
+    return (std::size_t{8} + nl + vl + 3) & ~std::size_t{3};
+  };
+  std::size_t body = entriesUsed_;
+  if (!entriesDense_) {
+    body = 0;
+    for (const PendingAttr& a : attrs) body += entryBytes(a.off);
+  }
+  // Sorting reads eight bytes from the start of each name: the last entry may need a tail.
+  const std::size_t last = entryBytes(attrs.back().off);
+  const std::size_t tail = last < 16 ? 16 - last : 0;
+  const std::size_t head = sizeof(detail::AttrBlock) + 4 * n;
+  const std::size_t size = head + body + tail;
   if (size > detail::kStrLenMask) throw std::length_error("XML start tag longer than 1 GiB");
   detail::AttrBlock* b;
   std::uint32_t flags = keep_ ? detail::kAttrRaw : 0;
@@ -262,19 +315,21 @@ void TMyXMLParser::BuildAttributes(TMyXMLElement* element) {
   b->flags = flags;
   b->size = static_cast<std::uint32_t>(size);
   b->pad = 0;
-  std::uint32_t off = static_cast<std::uint32_t>(sizeof(detail::AttrBlock) + 4 * n);
   char* base = reinterpret_cast<char*>(b);
-  for (std::size_t i = 0; i < n; ++i) {
-    const PendingAttr& a = attrs_[i];
-    b->Offsets()[i] = off;
-    const auto nl = static_cast<std::uint32_t>(a.name.size());
-    std::memcpy(base + off, &nl, 4);
-    std::memcpy(base + off + 4, &a.len, 4);
-    std::memcpy(base + off + 8, a.name.data(), nl);
-    const std::string_view v = PendingValue(a);
-    if (!v.empty()) std::memcpy(base + off + 8 + nl, v.data(), v.size());
-    off += (8 + nl + a.len + 3) & ~std::uint32_t{3};
+  std::uint32_t* offs = b->Offsets();
+  if (entriesDense_) {
+    std::memcpy(base + head, entries, body);
+    for (std::size_t i = 0; i < n; ++i) offs[i] = static_cast<std::uint32_t>(head + attrs[i].off);
+  } else {  // a name was repeated: copy the entries that hold the last values, in list order
+    std::size_t off = head;
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::size_t bytes = entryBytes(attrs[i].off);
+      std::memcpy(base + off, entries + attrs[i].off, bytes);
+      offs[i] = static_cast<std::uint32_t>(off);
+      off += bytes;
+    }
   }
+  if (tail > 0) std::memset(base + head + body, 0, tail);
   Impl::AdoptAttrBlock(element->attrs_, b, false);
 }
 
@@ -363,62 +418,143 @@ void TMyXMLParser::ElementItem(TMyXMLNode* parent) {
 }
 
 void TMyXMLParser::ReadAttributes() {
-  attrs_.clear();
-  attrIndex_.clear();
-  vbuf_.clear();
-  while (!(p_ < end_ && (*p_ == '>' || *p_ == '/'))) {
-    const std::string_view name = ReadUntil(kStops.attributeName);
-    SkipBlanks();
-    if (Current() != '=' || name.empty()) detail::ThrowXML(xeNoEquals, kMsg9);
-    Next();
-    SkipBlanks();
-    const char quote = Current();
-    if (quote != '"' && quote != '\'') detail::ThrowXML(xeNoOpeningQuote, kMsg8);
-    Next();
-    const char* vs = p_;
+  std::vector<PendingAttr>& attrs = s_.attrs;
+  attrs.clear();
+  s_.attrIndex.clear();
+  entriesUsed_ = 0;
+  entriesDense_ = true;
+  const char* p = p_;
+  const char* const e = end_;
+  while (!(p < e && (*p == '>' || *p == '/'))) {
+    const char* const ns = p;
+    while (p < e && !kStops.attributeName[static_cast<unsigned char>(*p)]) ++p;
+    const std::size_t nl = static_cast<std::size_t>(p - ns);
+    while (p < e && IsBlank(*p)) ++p;
+    if (p >= e || *p != '=' || nl == 0) {
+      p_ = p;
+      detail::ThrowXML(xeNoEquals, kMsg9);
+    }
+    ++p;
+    while (p < e && IsBlank(*p)) ++p;
+    const char quote = p < e ? *p : '\0';
+    if (quote != '"' && quote != '\'') {
+      p_ = p;
+      detail::ThrowXML(xeNoOpeningQuote, kMsg8);
+    }
+    ++p;
+    // The entry: name length, value length, name, value. The value is copied while it is
+    // scanned, sixteen bytes at a time.
+    const std::size_t at = entriesUsed_;
+    char* ent = EntryRoom(at, 8 + nl) + at;
+    detail::SmallCopy(ent + 8, ns, nl);
+    const std::uint64_t key = detail::NameKey(ent + 8, nl);
+    const char* const vs = p;
+    std::size_t vl = 0;
     bool amp = false;
-    const char* ve = detail::ScanFor(p_, end_, quote, amp);
-    if (ve == end_) {
-      p_ = end_;
-      detail::ThrowXML(xeNoClosingQuote, kMsg7);
+#ifdef __SSE2__
+    {
+      const __m128i vq = _mm_set1_epi8(quote);
+      const __m128i va = _mm_set1_epi8('&');
+      char* dst = ent + 8 + nl;
+      while (e - p >= 16) {
+        if (static_cast<std::size_t>(dst - s_.entries.get()) + 16 + kEntrySlack > s_.entriesCap) {
+          const std::size_t d = static_cast<std::size_t>(dst - s_.entries.get());
+          ent = EntryRoom(d, 16) + at;
+          dst = s_.entries.get() + d;
+        }
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), v);
+        const unsigned m = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, vq), _mm_cmpeq_epi8(v, va))));
+        if (m != 0) {
+          const unsigned i = static_cast<unsigned>(__builtin_ctz(m));
+          p += i;
+          dst += i;
+          if (*p == '&') amp = true;
+          break;
+        }
+        p += 16;
+        dst += 16;
+      }
+      vl = static_cast<std::size_t>(dst - (ent + 8 + nl));
     }
-    const std::string_view raw(vs, static_cast<std::size_t>(ve - vs));
-    p_ = ve + 1;
-    SkipBlanks();
-    if (raw.size() > detail::kStrLenMask) throw std::length_error("XML attribute value longer than 1 GiB");
-    PendingAttr a{name, raw.data(), 0, static_cast<std::uint32_t>(raw.size())};
-    if (!keep_ && amp) {
-      const std::size_t at = vbuf_.size();
-      vbuf_.resize(at + raw.size());
-      const std::size_t n = detail::DecodeTo(vbuf_.data() + at, raw, work_);
-      vbuf_.resize(at + n);
-      a.src = nullptr;
-      a.off = static_cast<std::uint32_t>(at);
-      a.len = static_cast<std::uint32_t>(n);
+#endif
+    if (!amp && !(p < e && *p == quote)) {  // the tail (or a text too short for the loop)
+      for (; p < e; ++p) {
+        if (*p == quote) break;
+        if (*p == '&') {
+          amp = true;
+          break;
+        }
+      }
+      if (!amp) {
+        const std::size_t more = static_cast<std::size_t>(p - vs) - vl;
+        ent = EntryRoom(at + 8 + nl + vl, more) + at;
+        std::memcpy(ent + 8 + nl + vl, vs + vl, more);
+        vl += more;
+      }
     }
+    if (amp) {  // a reference or entity: the rest is found first, then copied or decoded
+      const char* q = detail::ScanFor(p, e, quote, amp);
+      if (q == e) {
+        p_ = e;
+        detail::ThrowXML(xeNoClosingQuote, kMsg7);
+      }
+      const std::string_view raw(vs, static_cast<std::size_t>(q - vs));
+      p = q + 1;
+      while (p < e && IsBlank(*p)) ++p;
+      p_ = p;  // where a broken reference is reported
+      if (raw.size() > detail::kStrLenMask) throw std::length_error("XML attribute value longer than 1 GiB");
+      ent = EntryRoom(at + 8 + nl, raw.size()) + at;
+      if (keep_) {
+        std::memcpy(ent + 8 + nl, raw.data(), raw.size());
+        vl = raw.size();
+      } else {
+        vl = detail::DecodeTo(ent + 8 + nl, raw, work_);
+      }
+    } else {
+      if (p >= e) {
+        p_ = e;
+        detail::ThrowXML(xeNoClosingQuote, kMsg7);
+      }
+      ++p;
+      while (p < e && IsBlank(*p)) ++p;
+      if (vl > detail::kStrLenMask) {
+        p_ = p;
+        throw std::length_error("XML attribute value longer than 1 GiB");
+      }
+    }
+    const auto nl32 = static_cast<std::uint32_t>(nl), vl32 = static_cast<std::uint32_t>(vl);
+    std::memcpy(ent, &nl32, 4);
+    std::memcpy(ent + 4, &vl32, 4);
+    entriesUsed_ = at + ((8 + nl + vl + 3) & ~std::size_t{3});
     // SetAttribute: a repeated name keeps its place and takes the last value.
     std::uint32_t found = UINT32_MAX;
-    if (attrs_.size() <= 16) {
-      for (std::uint32_t i = 0; i < attrs_.size(); ++i) {
-        const std::string_view o = attrs_[i].name;
-        if (detail::NameEqual(o, name)) {
+    const std::size_t count = attrs.size();
+    if (count <= 16) {
+      for (std::uint32_t i = 0; i < count; ++i) {
+        const PendingAttr& o = attrs[i];
+        if (o.key == key && o.nameLen == nl && (nl <= 8 || std::memcmp(o.name + 8, ns + 8, nl - 8) == 0)) {
           found = i;
           break;
         }
       }
-      if (found == UINT32_MAX && attrs_.size() == 16)
-        for (std::uint32_t i = 0; i < attrs_.size(); ++i) attrIndex_.emplace(attrs_[i].name, i);
+      if (found == UINT32_MAX && count == 16)
+        for (std::uint32_t i = 0; i < count; ++i)
+          s_.attrIndex.emplace(std::string_view(attrs[i].name, attrs[i].nameLen), i);
     } else {
-      auto it = attrIndex_.find(name);
-      if (it != attrIndex_.end()) found = it->second;
+      auto it = s_.attrIndex.find(std::string_view(ns, nl));
+      if (it != s_.attrIndex.end()) found = it->second;
     }
     if (found != UINT32_MAX) {
-      attrs_[found] = a;
+      attrs[found].off = static_cast<std::uint32_t>(at);
+      entriesDense_ = false;
     } else {
-      if (attrs_.size() >= 16) attrIndex_.emplace(name, static_cast<std::uint32_t>(attrs_.size()));
-      attrs_.push_back(a);
+      if (count >= 16) s_.attrIndex.emplace(std::string_view(ns, nl), static_cast<std::uint32_t>(count));
+      attrs.push_back(PendingAttr{key, static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(nl), ns});
     }
   }
+  p_ = p;
 }
 
 void TMyXMLParser::EndTag() {
