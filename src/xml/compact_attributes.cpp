@@ -10,38 +10,6 @@
 namespace rudoz::xml {
 namespace detail {
 
-void Impl::SortAttrBlock(AttrBlock* b) noexcept {
-  std::uint32_t* offs = b->Offsets();
-  auto name = [b](std::uint32_t off) {
-    const char* e = reinterpret_cast<const char*>(b) + off;
-    std::uint32_t n;
-    std::memcpy(&n, e, 4);
-    return std::string_view(e + 8, n);
-  };
-  const std::uint32_t n = b->count;
-  if (n <= 32) {  // the usual case: insertion sort on the names' first eight bytes, stable
-    std::uint64_t keys[32];
-    for (std::uint32_t i = 0; i < n; ++i) {
-      const std::string_view nm = name(offs[i]);
-      keys[i] = NameKey(nm.data(), nm.size());
-    }
-    for (std::uint32_t i = 1; i < n; ++i) {
-      const std::uint32_t x = offs[i];
-      const std::uint64_t kx = keys[i];
-      std::uint32_t j = i;
-      while (j > 0 && (kx < keys[j - 1] || (kx == keys[j - 1] && NameLess(name(x), name(offs[j - 1]))))) {
-        offs[j] = offs[j - 1];
-        keys[j] = keys[j - 1];
-        --j;
-      }
-      offs[j] = x;
-      keys[j] = kx;
-    }
-    return;
-  }
-  std::stable_sort(offs, offs + n, [&](std::uint32_t x, std::uint32_t y) { return name(x) < name(y); });
-}
-
 int Impl::FindCompact(const AttrBlock* b, bool sorted, std::string_view name) noexcept {
   if (b == nullptr) return -1;
   if (sorted) {

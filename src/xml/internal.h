@@ -262,9 +262,6 @@ struct Impl {
   // Empties a list: frees its block; when it owns its nodes they are deleted (or, with
   // `drop` false, returned through `out` with their list flags cleared).
   static void DestroyItems(TMyXMLNodeList& l) noexcept;
-  // Sorts a compact attribute block's table by name (eight bytes must be readable from each name:
-  // the parser's blocks end with a tail for it).
-  static void SortAttrBlock(AttrBlock* b) noexcept;
   // Position of an attribute in a compact block, or -1.
   static int FindCompact(const AttrBlock* b, bool sorted, std::string_view name) noexcept;
   // Turns an element's compact block into attribute nodes.

@@ -55,6 +55,23 @@ constexpr std::size_t kEntrySlack = 64;  // room for 16-byte stores past the end
 
 }  // namespace
 
+namespace detail {
+// The sorted orders of recent attribute name sequences. The start tags of one kind of element
+// usually give the same names in the same order, so their order is looked up instead of sorted
+// again. Only sequences whose first eight bytes differ from name to name are kept: their order
+// follows from those bytes alone.
+struct SortMemo {
+  static constexpr unsigned kSlots = 64;
+  static constexpr unsigned kMax = 12;  // longer sequences are sorted every time
+  struct Slot {
+    std::uint32_t count = 0;
+    std::uint64_t keys[kMax];
+    std::uint8_t order[kMax];
+  };
+  Slot slots[kSlots];
+};
+}  // namespace detail
+
 thread_local TMyXMLParser::Scratch TMyXMLParser::tScratch;
 
 // =============================================================================================
@@ -280,6 +297,57 @@ char* TMyXMLParser::EntryRoom(std::size_t keep, std::size_t bytes) {
   return s_.entries.get();
 }
 
+void TMyXMLParser::SortPending(std::uint32_t* order) {
+  const std::vector<PendingAttr>& attrs = s_.attrs;
+  const auto n = static_cast<std::uint32_t>(attrs.size());
+  auto less = [&attrs](std::uint32_t x, std::uint32_t y) {
+    const PendingAttr& a = attrs[x];
+    const PendingAttr& b = attrs[y];
+    if (a.key != b.key) return a.key < b.key;
+    return detail::NameLess(std::string_view(a.name, a.nameLen), std::string_view(b.name, b.nameLen));
+  };
+  for (std::uint32_t i = 0; i < n; ++i) order[i] = i;
+  if (n > 32) {
+    std::stable_sort(order, order + n, less);
+    return;
+  }
+  detail::SortMemo::Slot* slot = nullptr;
+  if (n <= detail::SortMemo::kMax) {
+    if (!s_.sortMemo) s_.sortMemo = std::make_unique<detail::SortMemo>();
+    std::uint64_t h = 0;
+    for (const PendingAttr& a : attrs) h = (h ^ a.key) * 0x9E3779B97F4A7C15ull;
+    slot = &s_.sortMemo->slots[h >> 58];
+    if (slot->count == n) {
+      std::uint32_t i = 0;
+      while (i < n && slot->keys[i] == attrs[i].key) ++i;
+      if (i == n) {
+        for (i = 0; i < n; ++i) order[i] = slot->order[i];
+        return;
+      }
+    }
+  }
+  // Insertion sort: the lists are short.
+  bool distinct = true;
+  for (std::uint32_t i = 1; i < n; ++i) {
+    const std::uint32_t x = order[i];
+    std::uint32_t j = i;
+    while (j > 0) {
+      if (attrs[x].key == attrs[order[j - 1]].key) distinct = false;
+      if (!less(x, order[j - 1])) break;
+      order[j] = order[j - 1];
+      --j;
+    }
+    order[j] = x;
+  }
+  if (slot != nullptr && distinct) {
+    slot->count = n;
+    for (std::uint32_t i = 0; i < n; ++i) {
+      slot->keys[i] = attrs[i].key;
+      slot->order[i] = static_cast<std::uint8_t>(order[i]);
+    }
+  }
+}
+
 void TMyXMLParser::BuildAttributes(TMyXMLElement* element) {
   const std::vector<PendingAttr>& attrs = s_.attrs;
   const std::size_t n = attrs.size();
@@ -296,12 +364,19 @@ void TMyXMLParser::BuildAttributes(TMyXMLElement* element) {
     body = 0;
     for (const PendingAttr& a : attrs) body += entryBytes(a.off);
   }
-  // Sorting reads eight bytes from the start of each name: the last entry may need a tail.
-  const std::size_t last = entryBytes(attrs.back().off);
-  const std::size_t tail = last < 16 ? 16 - last : 0;
   const std::size_t head = sizeof(detail::AttrBlock) + 4 * n;
-  const std::size_t size = head + body + tail;
+  const std::size_t size = head + body;
   if (size > detail::kStrLenMask) throw std::length_error("XML start tag longer than 1 GiB");
+  // With SortAttributes the table is written in name order at once; the list is marked sorted
+  // when the element ends (an element left open by an error gets its document order back).
+  std::uint32_t small[32];
+  std::vector<std::uint32_t> large;
+  std::uint32_t* order = nullptr;
+  if (sortAttributes_ && n > 1) {
+    if (n > 32) large.resize(n);
+    order = n > 32 ? large.data() : small;
+    SortPending(order);
+  }
   detail::AttrBlock* b;
   std::uint32_t flags = keep_ ? detail::kAttrRaw : 0;
   if (detail::kArenaEnabled && size <= detail::kMaxArenaObject) {
@@ -319,7 +394,11 @@ void TMyXMLParser::BuildAttributes(TMyXMLElement* element) {
   std::uint32_t* offs = b->Offsets();
   if (entriesDense_) {
     std::memcpy(base + head, entries, body);
-    for (std::size_t i = 0; i < n; ++i) offs[i] = static_cast<std::uint32_t>(head + attrs[i].off);
+    if (order != nullptr) {
+      for (std::size_t i = 0; i < n; ++i) offs[i] = static_cast<std::uint32_t>(head + attrs[order[i]].off);
+    } else {
+      for (std::size_t i = 0; i < n; ++i) offs[i] = static_cast<std::uint32_t>(head + attrs[i].off);
+    }
   } else {  // a name was repeated: copy the entries that hold the last values, in list order
     std::size_t off = head;
     for (std::size_t i = 0; i < n; ++i) {
@@ -328,8 +407,11 @@ void TMyXMLParser::BuildAttributes(TMyXMLElement* element) {
       offs[i] = static_cast<std::uint32_t>(off);
       off += bytes;
     }
+    if (order != nullptr) {
+      std::vector<std::uint32_t> listed(offs, offs + n);
+      for (std::size_t i = 0; i < n; ++i) offs[i] = listed[order[i]];
+    }
   }
-  if (tail > 0) std::memset(base + head + body, 0, tail);
   Impl::AdoptAttrBlock(element->attrs_, b, false);
 }
 
@@ -337,12 +419,7 @@ void TMyXMLParser::EndElement() {
   const Frame f = stack_.back();
   BuildChildren(f);
   stack_.pop_back();
-  if (sortAttributes_) {
-    if (detail::AttrBlock* a = Impl::Compact(f.element->attrs_)) {
-      if (!f.element->attrs_.Sorted() && a->count > 1) Impl::SortAttrBlock(a);
-    }
-    Impl::SetSortedBit(f.element->attrs_, true);
-  }
+  if (sortAttributes_) Impl::SetSortedBit(f.element->attrs_, true);  // the table is in name order
 }
 
 void TMyXMLParser::Flush() noexcept {
@@ -355,6 +432,9 @@ void TMyXMLParser::Flush() noexcept {
   }
   while (!stack_.empty()) {
     const Frame f = stack_.back();
+    // An open element keeps its attributes in document order: the order of their entries.
+    if (detail::AttrBlock* a = Impl::Compact(f.element->attrs_); a != nullptr && !f.element->attrs_.Sorted())
+      std::sort(a->Offsets(), a->Offsets() + a->count);
     try {
       BuildChildren(f);
     } catch (...) {

@@ -12,6 +12,7 @@
 namespace rudoz::xml {
 namespace detail {
 struct ArenaState;
+struct SortMemo;
 }
 
 // Reading primitives over one text. The text ends at its end or at its first NUL character
@@ -90,6 +91,7 @@ class TMyXMLParser : public TMyXMLReaderCustom {
     std::unique_ptr<char[]> entries;  // the attributes of the start tag, laid out as in the block
     std::size_t entriesCap = 0;
     std::string work;
+    std::unique_ptr<detail::SortMemo> sortMemo;  // made by the first start tag to sort
   };
 
   void DocumentItem();
@@ -117,6 +119,8 @@ class TMyXMLParser : public TMyXMLReaderCustom {
   void EndElement();
   void BuildChildren(const Frame& f);
   void BuildAttributes(TMyXMLElement* element);
+  // The positions of the pending attributes in name order (stable).
+  void SortPending(std::uint32_t* order);
   void Flush() noexcept;
   // Makes room for `bytes` more bytes of entries after the first `keep` (with slack for 16-byte
   // stores); returns the entries, which may have moved.
