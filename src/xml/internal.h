@@ -127,7 +127,15 @@ inline std::uint64_t NameKey(const char* name, std::size_t len) noexcept {
 }
 inline bool NameEqual(std::string_view a, std::string_view b) noexcept {
   if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
+  const std::size_t n = a.size();
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a.data() + i, 8);
+    std::memcpy(&y, b.data() + i, 8);
+    if (x != y) return false;
+  }
+  for (; i < n; ++i)
     if (a[i] != b[i]) return false;
   return true;
 }

@@ -51,8 +51,6 @@ constexpr std::string_view kMsg20 = "Incorrect syntax was used in a DOCTYPE elem
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) - 1u < 32u; }
 
-constexpr std::size_t kEntrySlack = 64;  // room for 16-byte stores past the end of an entry
-
 }  // namespace
 
 namespace detail {
@@ -285,8 +283,8 @@ void TMyXMLParser::BuildChildren(const Frame& f) {
   kids_.resize(f.firstKid);
 }
 
-char* TMyXMLParser::EntryRoom(std::size_t keep, std::size_t bytes) {
-  if (keep + bytes + kEntrySlack > s_.entriesCap) {
+char* TMyXMLParser::GrowEntries(std::size_t keep, std::size_t bytes) {
+  {
     if (keep + bytes > detail::kStrLenMask) throw std::length_error("XML start tag longer than 1 GiB");
     const std::size_t cap = std::max({std::size_t{256}, s_.entriesCap * 2, keep + bytes + kEntrySlack});
     std::unique_ptr<char[]> grown(new char[cap]);
@@ -451,7 +449,25 @@ void TMyXMLParser::Flush() noexcept {
 // ----- items
 
 void TMyXMLParser::ElementItem(TMyXMLNode* parent) {
-  const std::string_view name = ReadUntil(kStops.elementName);
+  std::string_view name;
+#ifdef __SSE2__
+  if (end_ - p_ >= 16) {  // names are short: one look at sixteen bytes usually finds the end
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_));
+    const __m128i a = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
+    const __m128i b = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('/')));
+    const __m128i c = _mm_or_si128(a, _mm_or_si128(b, _mm_cmpeq_epi8(v, _mm_set1_epi8('>'))));
+    if (const unsigned m = static_cast<unsigned>(_mm_movemask_epi8(c)); m != 0) {
+      const unsigned i = static_cast<unsigned>(__builtin_ctz(m));
+      name = std::string_view(p_, i);
+      p_ += i;
+    } else {
+      name = ReadUntil(kStops.elementName);
+    }
+  } else
+#endif
+  {
+    name = ReadUntil(kStops.elementName);
+  }
   if (name.empty()) detail::ThrowXML(xeNoElementName, kMsg13);
   if (parent == doc_) {
     if (doc_->documentElement_ != nullptr)
@@ -497,25 +513,53 @@ void TMyXMLParser::ElementItem(TMyXMLNode* parent) {
   }
 }
 
+namespace {
+// The first of ' ', '/', '<', '=', '>' among the sixteen bytes at p (an attribute name's end), as
+// a bit mask.
+#ifdef __SSE2__
+inline unsigned AttributeNameStops(const char* p) noexcept {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i a = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('/')));
+  const __m128i b = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')), _mm_cmpeq_epi8(v, _mm_set1_epi8('=')));
+  const __m128i c = _mm_or_si128(a, _mm_or_si128(b, _mm_cmpeq_epi8(v, _mm_set1_epi8('>'))));
+  return static_cast<unsigned>(_mm_movemask_epi8(c));
+}
+#endif
+}  // namespace
+
 void TMyXMLParser::ReadAttributes() {
   std::vector<PendingAttr>& attrs = s_.attrs;
   attrs.clear();
   s_.attrIndex.clear();
   entriesUsed_ = 0;
   entriesDense_ = true;
+  std::uint64_t seen = 0;  // one bit per name key seen in this tag (a repeated name sets a seen bit)
   const char* p = p_;
   const char* const e = end_;
   while (!(p < e && (*p == '>' || *p == '/'))) {
     const char* const ns = p;
-    while (p < e && !kStops.attributeName[static_cast<unsigned char>(*p)]) ++p;
+#ifdef __SSE2__
+    unsigned stops = 0;
+    while (e - p >= 16 && (stops = AttributeNameStops(p)) == 0) p += 16;
+    if (stops != 0) {
+      p += __builtin_ctz(stops);
+    } else
+#endif
+    {
+      while (p < e && !kStops.attributeName[static_cast<unsigned char>(*p)]) ++p;
+    }
     const std::size_t nl = static_cast<std::size_t>(p - ns);
-    while (p < e && IsBlank(*p)) ++p;
+    if (!(p < e && *p == '=')) {
+      while (p < e && IsBlank(*p)) ++p;
+    }
     if (p >= e || *p != '=' || nl == 0) {
       p_ = p;
       detail::ThrowXML(xeNoEquals, kMsg9);
     }
     ++p;
-    while (p < e && IsBlank(*p)) ++p;
+    if (p < e && IsBlank(*p)) {
+      while (p < e && IsBlank(*p)) ++p;
+    }
     const char quote = p < e ? *p : '\0';
     if (quote != '"' && quote != '\'') {
       p_ = p;
@@ -536,11 +580,13 @@ void TMyXMLParser::ReadAttributes() {
       const __m128i vq = _mm_set1_epi8(quote);
       const __m128i va = _mm_set1_epi8('&');
       char* dst = ent + 8 + nl;
+      const char* limit = s_.entries.get() + s_.entriesCap - kEntrySlack;
       while (e - p >= 16) {
-        if (static_cast<std::size_t>(dst - s_.entries.get()) + 16 + kEntrySlack > s_.entriesCap) {
+        if (dst + 16 > limit) {
           const std::size_t d = static_cast<std::size_t>(dst - s_.entries.get());
           ent = EntryRoom(d, 16) + at;
           dst = s_.entries.get() + d;
+          limit = s_.entries.get() + s_.entriesCap - kEntrySlack;
         }
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), v);
@@ -550,7 +596,7 @@ void TMyXMLParser::ReadAttributes() {
           const unsigned i = static_cast<unsigned>(__builtin_ctz(m));
           p += i;
           dst += i;
-          if (*p == '&') amp = true;
+          amp = *p == '&';
           break;
         }
         p += 16;
@@ -611,18 +657,22 @@ void TMyXMLParser::ReadAttributes() {
     // SetAttribute: a repeated name keeps its place and takes the last value.
     std::uint32_t found = UINT32_MAX;
     const std::size_t count = attrs.size();
-    if (count <= 16) {
-      for (std::uint32_t i = 0; i < count; ++i) {
-        const PendingAttr& o = attrs[i];
-        if (o.key == key && o.nameLen == nl && (nl <= 8 || std::memcmp(o.name + 8, ns + 8, nl - 8) == 0)) {
-          found = i;
-          break;
+    const std::uint64_t bit = std::uint64_t{1} << ((key * 0x9E3779B97F4A7C15ull) >> 58);
+    if (count < 16) {
+      if (seen & bit) {
+        for (std::uint32_t i = 0; i < count; ++i) {
+          const PendingAttr& o = attrs[i];
+          if (o.key == key && o.nameLen == nl && (nl <= 8 || std::memcmp(o.name + 8, ns + 8, nl - 8) == 0)) {
+            found = i;
+            break;
+          }
         }
       }
-      if (found == UINT32_MAX && count == 16)
+      seen |= bit;
+    } else {
+      if (count == 16 && s_.attrIndex.empty())
         for (std::uint32_t i = 0; i < count; ++i)
           s_.attrIndex.emplace(std::string_view(attrs[i].name, attrs[i].nameLen), i);
-    } else {
       auto it = s_.attrIndex.find(std::string_view(ns, nl));
       if (it != s_.attrIndex.end()) found = it->second;
     }

@@ -124,7 +124,12 @@ class TMyXMLParser : public TMyXMLReaderCustom {
   void Flush() noexcept;
   // Makes room for `bytes` more bytes of entries after the first `keep` (with slack for 16-byte
   // stores); returns the entries, which may have moved.
-  char* EntryRoom(std::size_t keep, std::size_t bytes);
+  char* EntryRoom(std::size_t keep, std::size_t bytes) {
+    if (keep + bytes + kEntrySlack <= s_.entriesCap) return s_.entries.get();
+    return GrowEntries(keep, bytes);
+  }
+  char* GrowEntries(std::size_t keep, std::size_t bytes);
+  static constexpr std::size_t kEntrySlack = 64;  // room for 16-byte stores past the end of an entry
 
   TMyXMLDocument* doc_;
   bool preserve_;
