@@ -99,8 +99,10 @@ TMyXMLParser::TMyXMLParser(TMyXMLDocument* document, std::string_view text, bool
       doc_(document),
       preserve_(preserveWhiteSpace),
       keep_(keepEntities),
-      sortAttributes_(document != nullptr && document->sortAttributes_) {
-  std::swap(s_, tScratch);
+      sortAttributes_(document != nullptr && document->sortAttributes_),
+      own_(tScratch.busy ? std::make_unique<Scratch>() : nullptr),
+      s_(own_ ? *own_ : tScratch) {
+  s_.busy = true;
 }
 
 TMyXMLParser::~TMyXMLParser() {
@@ -118,7 +120,7 @@ TMyXMLParser::~TMyXMLParser() {
     s_.entriesCap = 0;
   }
   if (work_.capacity() > kKeep) std::string().swap(work_);
-  std::swap(s_, tScratch);
+  s_.busy = false;
 }
 
 void TMyXMLParser::Parse() {
@@ -368,11 +370,11 @@ void TMyXMLParser::BuildAttributes(TMyXMLElement* element) {
   // With SortAttributes the table is written in name order at once; the list is marked sorted
   // when the element ends (an element left open by an error gets its document order back).
   std::uint32_t small[32];
-  std::vector<std::uint32_t> large;
+  std::unique_ptr<std::uint32_t[]> large;
   std::uint32_t* order = nullptr;
   if (sortAttributes_ && n > 1) {
-    if (n > 32) large.resize(n);
-    order = n > 32 ? large.data() : small;
+    if (n > 32) large.reset(new std::uint32_t[n]);
+    order = n > 32 ? large.get() : small;
     SortPending(order);
   }
   detail::AttrBlock* b;

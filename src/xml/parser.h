@@ -92,6 +92,7 @@ class TMyXMLParser : public TMyXMLReaderCustom {
     std::size_t entriesCap = 0;
     std::string work;
     std::unique_ptr<detail::SortMemo> sortMemo;  // made by the first start tag to sort
+    bool busy = false;                           // a parser of this thread uses it
   };
 
   void DocumentItem();
@@ -137,7 +138,8 @@ class TMyXMLParser : public TMyXMLReaderCustom {
   bool sortAttributes_;
   detail::ArenaState* arena_ = nullptr;
   static thread_local Scratch tScratch;
-  Scratch s_;
+  std::unique_ptr<Scratch> own_;  // used while another parser of the thread holds its scratch
+  Scratch& s_;
   std::vector<Frame>& stack_ = s_.stack;
   std::vector<TMyXMLNode*>& kids_ = s_.kids;
   std::string& work_ = s_.work;
