@@ -289,6 +289,8 @@ struct Impl {
   static void DeleteNode(TMyXMLNode* n) noexcept;
   static void DisposeTree(TMyXMLNode* n) noexcept;
   static void DisposeOne(TMyXMLNode* n) noexcept;
+  // Bytes of a node's piece of the arena (its value included when it sits behind it).
+  static std::size_t ArenaBytes(const TMyXMLNode* n) noexcept;
   static TMyXMLNode*& ParentRef(TMyXMLNode& n) noexcept { return n.parent_; }
   static std::uint8_t& TypeRef(TMyXMLNode& n) noexcept { return n.type_; }
   static void SetParentLevel(TMyXMLNode& n, TMyXMLNode* parent) noexcept {

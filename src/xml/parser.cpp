@@ -51,6 +51,9 @@ constexpr std::string_view kMsg20 = "Incorrect syntax was used in a DOCTYPE elem
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) - 1u < 32u; }
 
+// Gives back the arena memory of a text node that was not made after all.
+void FreeInlineText(char* mem) noexcept { detail::ArenaFree(mem, sizeof(TMyXMLText)); }
+
 }  // namespace
 
 namespace detail {
@@ -717,8 +720,28 @@ void TMyXMLParser::TextItem(TMyXMLNode* parent) {
   }
   if (s == t) return;
   const std::string_view raw(s, static_cast<std::size_t>(t - s));
+  const bool decode = !keep_ && amp;
+  if (detail::kArenaEnabled && raw.size() <= detail::kMaxInlineValue && !Impl::CacheHas(doc_->cache_, ntText)) {
+    // The usual text: node and value in one piece of the arena, the value right behind the
+    // node (a block marked static: it goes with the node).
+    MakeRoom(parent);
+    detail::Held<char, &FreeInlineText> mem(
+        static_cast<char*>(detail::ArenaAlloc(*arena_, sizeof(TMyXMLText) + 4 + raw.size(), 8)));
+    auto* block = reinterpret_cast<std::uint32_t*>(mem.get() + sizeof(TMyXMLText));
+    std::size_t n = raw.size();
+    if (decode) {
+      n = detail::DecodeTo(reinterpret_cast<char*>(block + 1), raw, work_);
+    } else {
+      detail::SmallCopy(reinterpret_cast<char*>(block + 1), raw.data(), n);
+    }
+    *block = static_cast<std::uint32_t>(n) | detail::kStrStatic;
+    auto* node = new (mem.release()) TMyXMLText(detail::ParsedTag{}, n == 0 ? nullptr : block, doc_->owner_, parent,
+                                                parent->level_ + 1, NewFlags(keep_));
+    Link(node, parent);
+    return;
+  }
   detail::HeldStr block;
-  if (!keep_ && amp) {
+  if (decode) {
     block.reset(detail::AllocStrBlock(*arena_, raw.size()));
     const std::size_t n = detail::DecodeTo(reinterpret_cast<char*>(block.get() + 1), raw, work_);
     if (n == 0) {
