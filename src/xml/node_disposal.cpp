@@ -53,7 +53,11 @@ void Impl::DisposeOne(TMyXMLNode* n) noexcept {
   const std::uint8_t f = n->flags_;
   if ((f & (kArena | kInRegistry)) == kArena) {
     if (n->type_ == ntText) {
+#ifdef RUDOZ_XML_ASAN
       const std::size_t size = ArenaBytes(n);
+#else
+      const std::size_t size = sizeof(TMyXMLText);  // (the size only serves the address sanitizer)
+#endif
       Value(*static_cast<TMyXMLText*>(n)).Release();
       PendChildren(n);
       ReleaseRef(n->owner_);

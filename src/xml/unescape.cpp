@@ -191,15 +191,16 @@ char* DecodeOnePass(char* out, std::string_view text) {
     i += k + used;
   }
 #endif
-  while (i < size) {
-    if (in[i] != '&') {
-      *out++ = in[i++];
-      continue;
-    }
-    const std::size_t used = DecodeOne(out, in, i, size);
+  while (i < size) {  // the last bytes: runs found with memchr
+    const void* f = std::memchr(in + i, '&', size - i);
+    const std::size_t a = f == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(f) - in);
+    std::memcpy(out, in + i, a - i);
+    out += a - i;
+    if (f == nullptr) break;
+    const std::size_t used = DecodeOne(out, in, a, size);
     if (used == 0) return nullptr;
     ++out;
-    i += used;
+    i = a + used;
   }
   return out;
 }
