@@ -2,13 +2,16 @@
 // and expat, on the same documents in one run:
 //  - a 20 MiB point-of-sale export with many attributes, entities, character references and
 //    Windows-1252 text, parsed once per iteration (parse only; the tree is freed untimed);
-//  - a message catalogue of about 8 KiB, parsed and freed 10,000 times per iteration.
+//  - a message catalogue of about 11 KiB, parsed and freed 10,000 times per iteration;
+//  - a rich label caption of about 300 bytes, parsed and freed 100,000 times per iteration
+//    (against pugixml only: it shows the fixed cost of one parse).
 // Every benchmark runs with repetitions, interleaved at random so that a busy machine slows all
 // parsers alike; the summary at the end gives medians of CPU time (and of real time) with the
 // ratios, and the peak heap of parsing the large document (counted by this program's malloc,
 // which wraps glibc's) next to the growth of the resident set.
 //
-// Targets: throughput >= 2 x libxml2 and >= 0.5 x pugixml; peak memory <= 3 x document size.
+// Targets: throughput >= pugixml on the large and the small document; peak heap <= 2.5 x the
+// large document.
 #include <benchmark/benchmark.h>
 #include <expat.h>
 #include <libxml/parser.h>
@@ -108,6 +111,11 @@ const std::string& Small() {
   return d;
 }
 constexpr int kSmallLoops = 10000;
+const std::string& Caption() {
+  static const std::string d = bench::MakeCaption();
+  return d;
+}
+constexpr int kCaptionLoops = 100000;
 
 // ----- the four parsers, each parsing one text into its own tree (expat: events only)
 
@@ -190,6 +198,20 @@ void BM_Small(benchmark::State& state) {
                           static_cast<std::int64_t>(s.size()));
 }
 
+template <class P>
+void BM_Caption(benchmark::State& state) {
+  const std::string& s = Caption();
+  P p;
+  for (auto _ : state) {
+    for (int i = 0; i < kCaptionLoops; ++i) {
+      if (!p.Parse(s)) state.SkipWithError("parse failed");
+      p.Free();
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kCaptionLoops *
+                          static_cast<std::int64_t>(s.size()));
+}
+
 #define RUDOZ_BENCH(P)                                                                               \
   BENCHMARK_TEMPLATE(BM_Large, P)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(7);  \
   BENCHMARK_TEMPLATE(BM_Small, P)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
@@ -197,6 +219,8 @@ RUDOZ_BENCH(Ours)
 RUDOZ_BENCH(Pugi)
 RUDOZ_BENCH(LibXml2)
 RUDOZ_BENCH(Expat)
+BENCHMARK_TEMPLATE(BM_Caption, Ours)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
+BENCHMARK_TEMPLATE(BM_Caption, Pugi)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
 
 // ----- medians and ratios
 
@@ -258,14 +282,17 @@ int main(int argc, char** argv) {
   xmlInitParser();
   const std::string& large = Large();
   const std::string& small = Small();
-  std::printf("large document: %.2f MiB, small document: %zu bytes (x %d per iteration)\n",
-              static_cast<double>(large.size()) / (1 << 20), small.size(), kSmallLoops);
+  const std::string& caption = Caption();
+  std::printf("large document: %.2f MiB, small document: %zu bytes (x %d per iteration), caption: %zu bytes (x %d)\n",
+              static_cast<double>(large.size()) / (1 << 20), small.size(), kSmallLoops, caption.size(),
+              kCaptionLoops);
   {  // every parser must accept both documents
     Ours o;
     Pugi pg;
     LibXml2 lx;
     Expat ex;
-    if (!o.Parse(large) || !o.Parse(small) || !pg.Parse(large) || !pg.Parse(small) || !lx.Parse(large) ||
+    if (!o.Parse(large) || !o.Parse(small) || !o.Parse(caption) || !pg.Parse(large) || !pg.Parse(small) ||
+        !pg.Parse(caption) || !lx.Parse(large) ||
         !(lx.Free(), lx.Parse(small)) || !ex.Parse(large) || !ex.Parse(small)) {
       std::fprintf(stderr, "a parser rejected a benchmark document: %s\n", o.doc.ParseError().Reason.c_str());
       return 1;
@@ -302,17 +329,21 @@ int main(int argc, char** argv) {
                 mem[i].rssPeakMiB);
   }
   auto ratio = [](double other_ms, double ours_ms) { return other_ms / ours_ms; };
+  const double captionOurs = collector.cpuMs["BM_Caption<Ours>"], captionPugi = collector.cpuMs["BM_Caption<Pugi>"];
+  std::printf("caption x %d: rudoz_xml %.1f ms [%.1f], pugixml %.1f ms [%.1f]; %.2f us and %.2f us per parse\n",
+              kCaptionLoops, captionOurs, collector.realMs["BM_Caption<Ours>"], captionPugi,
+              collector.realMs["BM_Caption<Pugi>"], captionOurs * 1000 / kCaptionLoops,
+              captionPugi * 1000 / kCaptionLoops);
   std::printf("\nthroughput of rudoz_xml relative to (CPU time; higher is better):\n");
-  std::printf("  libxml2: large %.2fx, small %.2fx   (target >= 2)\n", ratio(large_ms[2], large_ms[0]),
-              ratio(small_ms[2], small_ms[0]));
-  std::printf("  pugixml: large %.2fx, small %.2fx   (target >= 0.5)\n", ratio(large_ms[1], large_ms[0]),
-              ratio(small_ms[1], small_ms[0]));
+  std::printf("  libxml2: large %.2fx, small %.2fx\n", ratio(large_ms[2], large_ms[0]), ratio(small_ms[2], small_ms[0]));
+  std::printf("  pugixml: large %.2fx, small %.2fx, caption %.2fx   (target >= 1 on large and small)\n",
+              ratio(large_ms[1], large_ms[0]), ratio(small_ms[1], small_ms[0]), ratio(captionPugi, captionOurs));
   std::printf("  expat:   large %.2fx, small %.2fx\n", ratio(large_ms[3], large_ms[0]), ratio(small_ms[3], small_ms[0]));
-  std::printf("peak memory of rudoz_xml: heap %.2f x document, resident %.2f x document   (target <= 3)\n",
-              mem[0].heapPeakMiB / mib, mem[0].rssPeakMiB / mib);
-  const bool ok = ratio(large_ms[2], large_ms[0]) >= 2 && ratio(small_ms[2], small_ms[0]) >= 2 &&
-                  ratio(large_ms[1], large_ms[0]) >= 0.5 && ratio(small_ms[1], small_ms[0]) >= 0.5 &&
-                  mem[0].heapPeakMiB / mib <= 3 && mem[0].rssPeakMiB / mib <= 3;
+  std::printf("peak memory of rudoz_xml: heap %.2f x document (target <= 2.5), resident %.2f x document; "
+              "pugixml: heap %.2f x, resident %.2f x\n",
+              mem[0].heapPeakMiB / mib, mem[0].rssPeakMiB / mib, mem[1].heapPeakMiB / mib, mem[1].rssPeakMiB / mib);
+  const bool ok = ratio(large_ms[1], large_ms[0]) >= 1 && ratio(small_ms[1], small_ms[0]) >= 1 &&
+                  mem[0].heapPeakMiB / mib <= 2.5;
   std::printf("targets %s\n", ok ? "met" : "NOT met");
   xmlCleanupParser();
   return 0;

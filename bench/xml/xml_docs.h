@@ -173,4 +173,13 @@ inline std::string MakeCatalogue(unsigned records = 12, std::uint64_t seed = 7) 
   return d;
 }
 
+// A rich label caption of about 300 bytes, as the label hands it to the model (root element
+// named after the label's class): formatting tags with a few attributes, entities, a link.
+inline std::string MakeCaption() {
+  return "<TKVPOSRichLabel><b>Connection test failed</b><br/>The database server "
+         "&quot;LEDGER01&quot; did not answer. <f name=\"Tahoma\" size=\"+2\">Check</f> "
+         "the cable &amp; the firewall, then <a source=\"shell\" href=\"http://support/kb/160003\">read "
+         "more</a>.<br/><c ref=\"clRed\">Error 160003</c></TKVPOSRichLabel>";
+}
+
 }  // namespace rudoz::xml::bench

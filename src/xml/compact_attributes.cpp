@@ -10,31 +10,6 @@
 namespace rudoz::xml {
 namespace detail {
 
-void Impl::SortAttrBlock(AttrBlock* b) noexcept {
-  std::uint32_t* offs = b->Offsets();
-  auto name = [b](std::uint32_t off) {
-    const char* e = reinterpret_cast<const char*>(b) + off;
-    std::uint32_t n;
-    std::memcpy(&n, e, 4);
-    return std::string_view(e + 8, n);
-  };
-  const std::uint32_t n = b->count;
-  if (n <= 32) {  // the usual case: insertion sort, stable and without a buffer
-    for (std::uint32_t i = 1; i < n; ++i) {
-      const std::uint32_t x = offs[i];
-      const std::string_view nx = name(x);
-      std::uint32_t j = i;
-      while (j > 0 && NameLess(nx, name(offs[j - 1]))) {
-        offs[j] = offs[j - 1];
-        --j;
-      }
-      offs[j] = x;
-    }
-    return;
-  }
-  std::stable_sort(offs, offs + n, [&](std::uint32_t x, std::uint32_t y) { return name(x) < name(y); });
-}
-
 int Impl::FindCompact(const AttrBlock* b, bool sorted, std::string_view name) noexcept {
   if (b == nullptr) return -1;
   if (sorted) {

@@ -13,9 +13,10 @@ class TMyXMLNode;
 namespace detail {
 
 // A string is one block: a 32-bit length word followed by the bytes (no terminator). The
-// length word keeps the length in bits 0-29, bit 30 marks a static block (never freed) and
-// bit 31 a block from the ordinary heap; blocks without either bit live in the parser's arena
-// (arena.h). The empty string has no block.
+// length word keeps the length in bits 0-29, bit 30 marks a block that is never freed on its
+// own (a static name, or a parsed text's value that sits in one piece with its node and goes
+// with it) and bit 31 a block from the ordinary heap; blocks without either bit live in the
+// parser's arena (arena.h). The empty string has no block.
 inline constexpr std::uint32_t kStrLenMask = 0x3FFFFFFFu;
 inline constexpr std::uint32_t kStrStatic = 0x40000000u;
 inline constexpr std::uint32_t kStrHeap = 0x80000000u;

@@ -116,9 +116,26 @@ inline bool NameLess(std::string_view a, std::string_view b) noexcept {
   }
   return a.size() < b.size();
 }
+// The first eight bytes of a name as a big-endian number, zero-filled: names order like these
+// numbers wherever the numbers differ (a text holds no NUL before its end). Eight bytes from
+// name must be readable.
+inline std::uint64_t NameKey(const char* name, std::size_t len) noexcept {
+  std::uint64_t k;
+  std::memcpy(&k, name, 8);
+  k = __builtin_bswap64(k);
+  return len >= 8 ? k : k & ~(~std::uint64_t{0} >> (8 * len));
+}
 inline bool NameEqual(std::string_view a, std::string_view b) noexcept {
   if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
+  const std::size_t n = a.size();
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a.data() + i, 8);
+    std::memcpy(&y, b.data() + i, 8);
+    if (x != y) return false;
+  }
+  for (; i < n; ++i)
     if (a[i] != b[i]) return false;
   return true;
 }
@@ -253,8 +270,6 @@ struct Impl {
   // Empties a list: frees its block; when it owns its nodes they are deleted (or, with
   // `drop` false, returned through `out` with their list flags cleared).
   static void DestroyItems(TMyXMLNodeList& l) noexcept;
-  // Sorts a compact attribute block's table by name.
-  static void SortAttrBlock(AttrBlock* b) noexcept;
   // Position of an attribute in a compact block, or -1.
   static int FindCompact(const AttrBlock* b, bool sorted, std::string_view name) noexcept;
   // Turns an element's compact block into attribute nodes.
@@ -274,6 +289,8 @@ struct Impl {
   static void DeleteNode(TMyXMLNode* n) noexcept;
   static void DisposeTree(TMyXMLNode* n) noexcept;
   static void DisposeOne(TMyXMLNode* n) noexcept;
+  // Bytes of a node's piece of the arena (its value included when it sits behind it).
+  static std::size_t ArenaBytes(const TMyXMLNode* n) noexcept;
   static TMyXMLNode*& ParentRef(TMyXMLNode& n) noexcept { return n.parent_; }
   static std::uint8_t& TypeRef(TMyXMLNode& n) noexcept { return n.type_; }
   static void SetParentLevel(TMyXMLNode& n, TMyXMLNode* parent) noexcept {

@@ -17,6 +17,16 @@ thread_local bool tDraining = false;
 
 void Impl::DeleteNode(TMyXMLNode* n) noexcept { DisposeTree(n); }
 
+std::size_t Impl::ArenaBytes(const TMyXMLNode* n) noexcept {
+  if (n->type_ == ntElement) return sizeof(TMyXMLElement);
+  if (!IsCharacterKind(n->type_)) return sizeof(TMyXMLNode);
+  // A text made by the parser may hold its value right behind it.
+  std::size_t size = sizeof(TMyXMLText);
+  const std::string_view v = Value(*static_cast<const TMyXMLCharacterNode*>(n)).View();
+  if (!v.empty() && v.data() == reinterpret_cast<const char*>(n) + sizeof(TMyXMLText) + 4) size += 4 + v.size();
+  return size;
+}
+
 namespace {
 
 // Hands the children of n to the pending chain and frees its child block.
@@ -43,10 +53,15 @@ void Impl::DisposeOne(TMyXMLNode* n) noexcept {
   const std::uint8_t f = n->flags_;
   if ((f & (kArena | kInRegistry)) == kArena) {
     if (n->type_ == ntText) {
+#ifdef RUDOZ_XML_ASAN
+      const std::size_t size = ArenaBytes(n);
+#else
+      const std::size_t size = sizeof(TMyXMLText);  // (the size only serves the address sanitizer)
+#endif
       Value(*static_cast<TMyXMLText*>(n)).Release();
       PendChildren(n);
       ReleaseRef(n->owner_);
-      ArenaFree(n, sizeof(TMyXMLText));
+      ArenaFree(n, size);
       return;
     }
     if (n->type_ == ntElement && !Block(static_cast<TMyXMLElement*>(n)->attrs_)) {
@@ -118,12 +133,7 @@ TMyXMLNode::~TMyXMLNode() {
 
 void TMyXMLNode::operator delete(TMyXMLNode* node, std::destroying_delete_t) noexcept {
   const bool arena = (node->flags_ & kArena) != 0;
-  std::size_t size = sizeof(TMyXMLNode);
-  if (node->type_ == ntElement) {
-    size = sizeof(TMyXMLElement);
-  } else if (detail::IsCharacterKind(node->type_)) {
-    size = sizeof(TMyXMLText);
-  }
+  const std::size_t size = Impl::ArenaBytes(node);
   node->~TMyXMLNode();
   if (arena) {
     detail::ArenaFree(node, size);

@@ -1,5 +1,6 @@
 #include "xml/parser.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -50,7 +51,29 @@ constexpr std::string_view kMsg20 = "Incorrect syntax was used in a DOCTYPE elem
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) - 1u < 32u; }
 
+// Gives back the arena memory of a text node that was not made after all.
+void FreeInlineText(char* mem) noexcept { detail::ArenaFree(mem, sizeof(TMyXMLText)); }
+
 }  // namespace
+
+namespace detail {
+// The sorted orders of recent attribute name sequences. The start tags of one kind of element
+// usually give the same names in the same order, so their order is looked up instead of sorted
+// again. Only sequences whose first eight bytes differ from name to name are kept: their order
+// follows from those bytes alone.
+struct SortMemo {
+  static constexpr unsigned kSlots = 64;
+  static constexpr unsigned kMax = 12;  // longer sequences are sorted every time
+  struct Slot {
+    std::uint32_t count = 0;
+    std::uint64_t keys[kMax];
+    std::uint8_t order[kMax];
+  };
+  Slot slots[kSlots];
+};
+}  // namespace detail
+
+thread_local TMyXMLParser::Scratch TMyXMLParser::tScratch;
 
 // =============================================================================================
 // The parser's node constructors
@@ -79,7 +102,29 @@ TMyXMLParser::TMyXMLParser(TMyXMLDocument* document, std::string_view text, bool
       doc_(document),
       preserve_(preserveWhiteSpace),
       keep_(keepEntities),
-      sortAttributes_(document != nullptr && document->sortAttributes_) {}
+      sortAttributes_(document != nullptr && document->sortAttributes_),
+      own_(tScratch.busy ? std::make_unique<Scratch>() : nullptr),
+      s_(own_ ? *own_ : tScratch) {
+  s_.busy = true;
+}
+
+TMyXMLParser::~TMyXMLParser() {
+  // Give the working memory back to the thread, unless one unusual text made it large.
+  constexpr std::size_t kKeep = 1 << 16;
+  stack_.clear();
+  kids_.clear();
+  s_.attrs.clear();
+  s_.attrIndex.clear();
+  if (kids_.capacity() > kKeep) std::vector<TMyXMLNode*>().swap(kids_);
+  if (stack_.capacity() > kKeep) std::vector<Frame>().swap(stack_);
+  if (s_.attrs.capacity() > kKeep) std::vector<PendingAttr>().swap(s_.attrs);
+  if (s_.entriesCap > kKeep) {
+    s_.entries.reset();
+    s_.entriesCap = 0;
+  }
+  if (work_.capacity() > kKeep) std::string().swap(work_);
+  s_.busy = false;
+}
 
 void TMyXMLParser::Parse() {
   if (doc_ == nullptr) detail::ThrowXML(xeNoDocument, "XML document must be created");
@@ -243,12 +288,98 @@ void TMyXMLParser::BuildChildren(const Frame& f) {
   kids_.resize(f.firstKid);
 }
 
+char* TMyXMLParser::GrowEntries(std::size_t keep, std::size_t bytes) {
+  {
+    if (keep + bytes > detail::kStrLenMask) throw std::length_error("XML start tag longer than 1 GiB");
+    const std::size_t cap = std::max({std::size_t{256}, s_.entriesCap * 2, keep + bytes + kEntrySlack});
+    std::unique_ptr<char[]> grown(new char[cap]);
+    if (keep > 0) std::memcpy(grown.get(), s_.entries.get(), keep);
+    s_.entries = std::move(grown);
+    s_.entriesCap = cap;
+  }
+  return s_.entries.get();
+}
+
+void TMyXMLParser::SortPending(std::uint32_t* order) {
+  const std::vector<PendingAttr>& attrs = s_.attrs;
+  const auto n = static_cast<std::uint32_t>(attrs.size());
+  auto less = [&attrs](std::uint32_t x, std::uint32_t y) {
+    const PendingAttr& a = attrs[x];
+    const PendingAttr& b = attrs[y];
+    if (a.key != b.key) return a.key < b.key;
+    return detail::NameLess(std::string_view(a.name, a.nameLen), std::string_view(b.name, b.nameLen));
+  };
+  for (std::uint32_t i = 0; i < n; ++i) order[i] = i;
+  if (n > 32) {
+    std::stable_sort(order, order + n, less);
+    return;
+  }
+  detail::SortMemo::Slot* slot = nullptr;
+  if (n <= detail::SortMemo::kMax) {
+    if (!s_.sortMemo) s_.sortMemo = std::make_unique<detail::SortMemo>();
+    std::uint64_t h = 0;
+    for (const PendingAttr& a : attrs) h = (h ^ a.key) * 0x9E3779B97F4A7C15ull;
+    slot = &s_.sortMemo->slots[h >> 58];
+    if (slot->count == n) {
+      std::uint32_t i = 0;
+      while (i < n && slot->keys[i] == attrs[i].key) ++i;
+      if (i == n) {
+        for (i = 0; i < n; ++i) order[i] = slot->order[i];
+        return;
+      }
+    }
+  }
+  // Insertion sort: the lists are short.
+  bool distinct = true;
+  for (std::uint32_t i = 1; i < n; ++i) {
+    const std::uint32_t x = order[i];
+    std::uint32_t j = i;
+    while (j > 0) {
+      if (attrs[x].key == attrs[order[j - 1]].key) distinct = false;
+      if (!less(x, order[j - 1])) break;
+      order[j] = order[j - 1];
+      --j;
+    }
+    order[j] = x;
+  }
+  if (slot != nullptr && distinct) {
+    slot->count = n;
+    for (std::uint32_t i = 0; i < n; ++i) {
+      slot->keys[i] = attrs[i].key;
+      slot->order[i] = static_cast<std::uint8_t>(order[i]);
+    }
+  }
+}
+
 void TMyXMLParser::BuildAttributes(TMyXMLElement* element) {
-  const std::size_t n = attrs_.size();
+  const std::vector<PendingAttr>& attrs = s_.attrs;
+  const std::size_t n = attrs.size();
   if (n == 0) return;
-  std::size_t size = sizeof(detail::AttrBlock) + 4 * n;
-  for (const PendingAttr& a : attrs_) size += (8 + a.name.size() + a.len + 3) & ~std::size_t{3};
+  const char* entries = s_.entries.get();
+  auto entryBytes = [entries](std::uint32_t off) {
+    std::uint32_t nl, vl;
+    std::memcpy(&nl, entries + off, 4);
+    std::memcpy(&vl, entries + off + 4, 4);
+    return (std::size_t{8} + nl + vl + 3) & ~std::size_t{3};
+  };
+  std::size_t body = entriesUsed_;
+  if (!entriesDense_) {
+    body = 0;
+    for (const PendingAttr& a : attrs) body += entryBytes(a.off);
+  }
+  const std::size_t head = sizeof(detail::AttrBlock) + 4 * n;
+  const std::size_t size = head + body;
   if (size > detail::kStrLenMask) throw std::length_error("XML start tag longer than 1 GiB");
+  // With SortAttributes the table is written in name order at once; the list is marked sorted
+  // when the element ends (an element left open by an error gets its document order back).
+  std::uint32_t small[32];
+  std::unique_ptr<std::uint32_t[]> large;
+  std::uint32_t* order = nullptr;
+  if (sortAttributes_ && n > 1) {
+    if (n > 32) large.reset(new std::uint32_t[n]);
+    order = n > 32 ? large.get() : small;
+    SortPending(order);
+  }
   detail::AttrBlock* b;
   std::uint32_t flags = keep_ ? detail::kAttrRaw : 0;
   if (detail::kArenaEnabled && size <= detail::kMaxArenaObject) {
@@ -262,18 +393,27 @@ void TMyXMLParser::BuildAttributes(TMyXMLElement* element) {
   b->flags = flags;
   b->size = static_cast<std::uint32_t>(size);
   b->pad = 0;
-  std::uint32_t off = static_cast<std::uint32_t>(sizeof(detail::AttrBlock) + 4 * n);
   char* base = reinterpret_cast<char*>(b);
-  for (std::size_t i = 0; i < n; ++i) {
-    const PendingAttr& a = attrs_[i];
-    b->Offsets()[i] = off;
-    const auto nl = static_cast<std::uint32_t>(a.name.size());
-    std::memcpy(base + off, &nl, 4);
-    std::memcpy(base + off + 4, &a.len, 4);
-    std::memcpy(base + off + 8, a.name.data(), nl);
-    const std::string_view v = PendingValue(a);
-    if (!v.empty()) std::memcpy(base + off + 8 + nl, v.data(), v.size());
-    off += (8 + nl + a.len + 3) & ~std::uint32_t{3};
+  std::uint32_t* offs = b->Offsets();
+  if (entriesDense_) {
+    std::memcpy(base + head, entries, body);
+    if (order != nullptr) {
+      for (std::size_t i = 0; i < n; ++i) offs[i] = static_cast<std::uint32_t>(head + attrs[order[i]].off);
+    } else {
+      for (std::size_t i = 0; i < n; ++i) offs[i] = static_cast<std::uint32_t>(head + attrs[i].off);
+    }
+  } else {  // a name was repeated: copy the entries that hold the last values, in list order
+    std::size_t off = head;
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::size_t bytes = entryBytes(attrs[i].off);
+      std::memcpy(base + off, entries + attrs[i].off, bytes);
+      offs[i] = static_cast<std::uint32_t>(off);
+      off += bytes;
+    }
+    if (order != nullptr) {
+      std::vector<std::uint32_t> listed(offs, offs + n);
+      for (std::size_t i = 0; i < n; ++i) offs[i] = listed[order[i]];
+    }
   }
   Impl::AdoptAttrBlock(element->attrs_, b, false);
 }
@@ -282,12 +422,7 @@ void TMyXMLParser::EndElement() {
   const Frame f = stack_.back();
   BuildChildren(f);
   stack_.pop_back();
-  if (sortAttributes_) {
-    if (detail::AttrBlock* a = Impl::Compact(f.element->attrs_)) {
-      if (!f.element->attrs_.Sorted() && a->count > 1) Impl::SortAttrBlock(a);
-    }
-    Impl::SetSortedBit(f.element->attrs_, true);
-  }
+  if (sortAttributes_) Impl::SetSortedBit(f.element->attrs_, true);  // the table is in name order
 }
 
 void TMyXMLParser::Flush() noexcept {
@@ -300,6 +435,9 @@ void TMyXMLParser::Flush() noexcept {
   }
   while (!stack_.empty()) {
     const Frame f = stack_.back();
+    // An open element keeps its attributes in document order: the order of their entries.
+    if (detail::AttrBlock* a = Impl::Compact(f.element->attrs_); a != nullptr && !f.element->attrs_.Sorted())
+      std::sort(a->Offsets(), a->Offsets() + a->count);
     try {
       BuildChildren(f);
     } catch (...) {
@@ -316,7 +454,25 @@ void TMyXMLParser::Flush() noexcept {
 // ----- items
 
 void TMyXMLParser::ElementItem(TMyXMLNode* parent) {
-  const std::string_view name = ReadUntil(kStops.elementName);
+  std::string_view name;
+#ifdef __SSE2__
+  if (end_ - p_ >= 16) {  // names are short: one look at sixteen bytes usually finds the end
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_));
+    const __m128i a = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
+    const __m128i b = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('/')));
+    const __m128i c = _mm_or_si128(a, _mm_or_si128(b, _mm_cmpeq_epi8(v, _mm_set1_epi8('>'))));
+    if (const unsigned m = static_cast<unsigned>(_mm_movemask_epi8(c)); m != 0) {
+      const unsigned i = static_cast<unsigned>(__builtin_ctz(m));
+      name = std::string_view(p_, i);
+      p_ += i;
+    } else {
+      name = ReadUntil(kStops.elementName);
+    }
+  } else
+#endif
+  {
+    name = ReadUntil(kStops.elementName);
+  }
   if (name.empty()) detail::ThrowXML(xeNoElementName, kMsg13);
   if (parent == doc_) {
     if (doc_->documentElement_ != nullptr)
@@ -362,63 +518,178 @@ void TMyXMLParser::ElementItem(TMyXMLNode* parent) {
   }
 }
 
+namespace {
+// The first of ' ', '/', '<', '=', '>' among the sixteen bytes at p (an attribute name's end), as
+// a bit mask.
+#ifdef __SSE2__
+inline unsigned AttributeNameStops(const char* p) noexcept {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i a = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('/')));
+  const __m128i b = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')), _mm_cmpeq_epi8(v, _mm_set1_epi8('=')));
+  const __m128i c = _mm_or_si128(a, _mm_or_si128(b, _mm_cmpeq_epi8(v, _mm_set1_epi8('>'))));
+  return static_cast<unsigned>(_mm_movemask_epi8(c));
+}
+#endif
+}  // namespace
+
 void TMyXMLParser::ReadAttributes() {
-  attrs_.clear();
-  attrIndex_.clear();
-  vbuf_.clear();
-  while (!(p_ < end_ && (*p_ == '>' || *p_ == '/'))) {
-    const std::string_view name = ReadUntil(kStops.attributeName);
-    SkipBlanks();
-    if (Current() != '=' || name.empty()) detail::ThrowXML(xeNoEquals, kMsg9);
-    Next();
-    SkipBlanks();
-    const char quote = Current();
-    if (quote != '"' && quote != '\'') detail::ThrowXML(xeNoOpeningQuote, kMsg8);
-    Next();
-    const char* vs = p_;
+  std::vector<PendingAttr>& attrs = s_.attrs;
+  attrs.clear();
+  s_.attrIndex.clear();
+  entriesUsed_ = 0;
+  entriesDense_ = true;
+  std::uint64_t seen = 0;  // one bit per name key seen in this tag (a repeated name sets a seen bit)
+  const char* p = p_;
+  const char* const e = end_;
+  while (!(p < e && (*p == '>' || *p == '/'))) {
+    const char* const ns = p;
+#ifdef __SSE2__
+    unsigned stops = 0;
+    while (e - p >= 16 && (stops = AttributeNameStops(p)) == 0) p += 16;
+    if (stops != 0) {
+      p += __builtin_ctz(stops);
+    } else
+#endif
+    {
+      while (p < e && !kStops.attributeName[static_cast<unsigned char>(*p)]) ++p;
+    }
+    const std::size_t nl = static_cast<std::size_t>(p - ns);
+    if (!(p < e && *p == '=')) {
+      while (p < e && IsBlank(*p)) ++p;
+    }
+    if (p >= e || *p != '=' || nl == 0) {
+      p_ = p;
+      detail::ThrowXML(xeNoEquals, kMsg9);
+    }
+    ++p;
+    if (p < e && IsBlank(*p)) {
+      while (p < e && IsBlank(*p)) ++p;
+    }
+    const char quote = p < e ? *p : '\0';
+    if (quote != '"' && quote != '\'') {
+      p_ = p;
+      detail::ThrowXML(xeNoOpeningQuote, kMsg8);
+    }
+    ++p;
+    // The entry: name length, value length, name, value. The value is copied while it is
+    // scanned, sixteen bytes at a time.
+    const std::size_t at = entriesUsed_;
+    char* ent = EntryRoom(at, 8 + nl) + at;
+    detail::SmallCopy(ent + 8, ns, nl);
+    const std::uint64_t key = detail::NameKey(ent + 8, nl);
+    const char* const vs = p;
+    std::size_t vl = 0;
     bool amp = false;
-    const char* ve = detail::ScanFor(p_, end_, quote, amp);
-    if (ve == end_) {
-      p_ = end_;
-      detail::ThrowXML(xeNoClosingQuote, kMsg7);
+#ifdef __SSE2__
+    {
+      const __m128i vq = _mm_set1_epi8(quote);
+      const __m128i va = _mm_set1_epi8('&');
+      char* dst = ent + 8 + nl;
+      const char* limit = s_.entries.get() + s_.entriesCap - kEntrySlack;
+      while (e - p >= 16) {
+        if (dst + 16 > limit) {
+          const std::size_t d = static_cast<std::size_t>(dst - s_.entries.get());
+          ent = EntryRoom(d, 16) + at;
+          dst = s_.entries.get() + d;
+          limit = s_.entries.get() + s_.entriesCap - kEntrySlack;
+        }
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), v);
+        const unsigned m = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, vq), _mm_cmpeq_epi8(v, va))));
+        if (m != 0) {
+          const unsigned i = static_cast<unsigned>(__builtin_ctz(m));
+          p += i;
+          dst += i;
+          amp = *p == '&';
+          break;
+        }
+        p += 16;
+        dst += 16;
+      }
+      vl = static_cast<std::size_t>(dst - (ent + 8 + nl));
     }
-    const std::string_view raw(vs, static_cast<std::size_t>(ve - vs));
-    p_ = ve + 1;
-    SkipBlanks();
-    if (raw.size() > detail::kStrLenMask) throw std::length_error("XML attribute value longer than 1 GiB");
-    PendingAttr a{name, raw.data(), 0, static_cast<std::uint32_t>(raw.size())};
-    if (!keep_ && amp) {
-      const std::size_t at = vbuf_.size();
-      vbuf_.resize(at + raw.size());
-      const std::size_t n = detail::DecodeTo(vbuf_.data() + at, raw, work_);
-      vbuf_.resize(at + n);
-      a.src = nullptr;
-      a.off = static_cast<std::uint32_t>(at);
-      a.len = static_cast<std::uint32_t>(n);
-    }
-    // SetAttribute: a repeated name keeps its place and takes the last value.
-    std::uint32_t found = UINT32_MAX;
-    if (attrs_.size() <= 16) {
-      for (std::uint32_t i = 0; i < attrs_.size(); ++i) {
-        const std::string_view o = attrs_[i].name;
-        if (detail::NameEqual(o, name)) {
-          found = i;
+#endif
+    if (!amp && !(p < e && *p == quote)) {  // the tail (or a text too short for the loop)
+      for (; p < e; ++p) {
+        if (*p == quote) break;
+        if (*p == '&') {
+          amp = true;
           break;
         }
       }
-      if (found == UINT32_MAX && attrs_.size() == 16)
-        for (std::uint32_t i = 0; i < attrs_.size(); ++i) attrIndex_.emplace(attrs_[i].name, i);
+      if (!amp) {
+        const std::size_t more = static_cast<std::size_t>(p - vs) - vl;
+        ent = EntryRoom(at + 8 + nl + vl, more) + at;
+        std::memcpy(ent + 8 + nl + vl, vs + vl, more);
+        vl += more;
+      }
+    }
+    if (amp) {  // a reference or entity: the rest is found first, then copied or decoded
+      const char* q = detail::ScanFor(p, e, quote, amp);
+      if (q == e) {
+        p_ = e;
+        detail::ThrowXML(xeNoClosingQuote, kMsg7);
+      }
+      const std::string_view raw(vs, static_cast<std::size_t>(q - vs));
+      p = q + 1;
+      while (p < e && IsBlank(*p)) ++p;
+      p_ = p;  // where a broken reference is reported
+      if (raw.size() > detail::kStrLenMask) throw std::length_error("XML attribute value longer than 1 GiB");
+      ent = EntryRoom(at + 8 + nl, raw.size()) + at;
+      if (keep_) {
+        std::memcpy(ent + 8 + nl, raw.data(), raw.size());
+        vl = raw.size();
+      } else {
+        vl = detail::DecodeTo(ent + 8 + nl, raw, work_);
+      }
     } else {
-      auto it = attrIndex_.find(name);
-      if (it != attrIndex_.end()) found = it->second;
+      if (p >= e) {
+        p_ = e;
+        detail::ThrowXML(xeNoClosingQuote, kMsg7);
+      }
+      ++p;
+      while (p < e && IsBlank(*p)) ++p;
+      if (vl > detail::kStrLenMask) {
+        p_ = p;
+        throw std::length_error("XML attribute value longer than 1 GiB");
+      }
+    }
+    const auto nl32 = static_cast<std::uint32_t>(nl), vl32 = static_cast<std::uint32_t>(vl);
+    std::memcpy(ent, &nl32, 4);
+    std::memcpy(ent + 4, &vl32, 4);
+    entriesUsed_ = at + ((8 + nl + vl + 3) & ~std::size_t{3});
+    // SetAttribute: a repeated name keeps its place and takes the last value.
+    std::uint32_t found = UINT32_MAX;
+    const std::size_t count = attrs.size();
+    const std::uint64_t bit = std::uint64_t{1} << ((key * 0x9E3779B97F4A7C15ull) >> 58);
+    if (count < 16) {
+      if (seen & bit) {
+        for (std::uint32_t i = 0; i < count; ++i) {
+          const PendingAttr& o = attrs[i];
+          if (o.key == key && o.nameLen == nl && (nl <= 8 || std::memcmp(o.name + 8, ns + 8, nl - 8) == 0)) {
+            found = i;
+            break;
+          }
+        }
+      }
+      seen |= bit;
+    } else {
+      if (count == 16 && s_.attrIndex.empty())
+        for (std::uint32_t i = 0; i < count; ++i)
+          s_.attrIndex.emplace(std::string_view(attrs[i].name, attrs[i].nameLen), i);
+      auto it = s_.attrIndex.find(std::string_view(ns, nl));
+      if (it != s_.attrIndex.end()) found = it->second;
     }
     if (found != UINT32_MAX) {
-      attrs_[found] = a;
+      attrs[found].off = static_cast<std::uint32_t>(at);
+      entriesDense_ = false;
     } else {
-      if (attrs_.size() >= 16) attrIndex_.emplace(name, static_cast<std::uint32_t>(attrs_.size()));
-      attrs_.push_back(a);
+      if (count >= 16) s_.attrIndex.emplace(std::string_view(ns, nl), static_cast<std::uint32_t>(count));
+      attrs.push_back(PendingAttr{key, static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(nl), ns});
     }
   }
+  p_ = p;
 }
 
 void TMyXMLParser::EndTag() {
@@ -449,8 +720,28 @@ void TMyXMLParser::TextItem(TMyXMLNode* parent) {
   }
   if (s == t) return;
   const std::string_view raw(s, static_cast<std::size_t>(t - s));
+  const bool decode = !keep_ && amp;
+  if (detail::kArenaEnabled && raw.size() <= detail::kMaxInlineValue && !Impl::CacheHas(doc_->cache_, ntText)) {
+    // The usual text: node and value in one piece of the arena, the value right behind the
+    // node (a block marked static: it goes with the node).
+    MakeRoom(parent);
+    detail::Held<char, &FreeInlineText> mem(
+        static_cast<char*>(detail::ArenaAlloc(*arena_, sizeof(TMyXMLText) + 4 + raw.size(), 8)));
+    auto* block = reinterpret_cast<std::uint32_t*>(mem.get() + sizeof(TMyXMLText));
+    std::size_t n = raw.size();
+    if (decode) {
+      n = detail::DecodeTo(reinterpret_cast<char*>(block + 1), raw, work_);
+    } else {
+      detail::SmallCopy(reinterpret_cast<char*>(block + 1), raw.data(), n);
+    }
+    *block = static_cast<std::uint32_t>(n) | detail::kStrStatic;
+    auto* node = new (mem.release()) TMyXMLText(detail::ParsedTag{}, n == 0 ? nullptr : block, doc_->owner_, parent,
+                                                parent->level_ + 1, NewFlags(keep_));
+    Link(node, parent);
+    return;
+  }
   detail::HeldStr block;
-  if (!keep_ && amp) {
+  if (decode) {
     block.reset(detail::AllocStrBlock(*arena_, raw.size()));
     const std::size_t n = detail::DecodeTo(reinterpret_cast<char*>(block.get() + 1), raw, work_);
     if (n == 0) {

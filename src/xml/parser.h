@@ -1,6 +1,7 @@
 #pragma once
 // The parser: one pass over the whole text, with an explicit stack of open elements.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -11,6 +12,7 @@
 namespace rudoz::xml {
 namespace detail {
 struct ArenaState;
+struct SortMemo;
 }
 
 // Reading primitives over one text. The text ends at its end or at its first NUL character
@@ -59,6 +61,7 @@ class TMyXMLReaderCustom {
 class TMyXMLParser : public TMyXMLReaderCustom {
  public:
   TMyXMLParser(TMyXMLDocument* document, std::string_view text, bool preserveWhiteSpace, bool keepEntities);
+  ~TMyXMLParser();
   TMyXMLParser(const TMyXMLParser&) = delete;
   TMyXMLParser& operator=(const TMyXMLParser&) = delete;
   // Reads the whole text into the document. On an error the nodes made so far stay in the
@@ -70,11 +73,26 @@ class TMyXMLParser : public TMyXMLReaderCustom {
     TMyXMLElement* element;
     std::size_t firstKid;  // its children wait in kids_ from here until its end
   };
+  // An attribute of the start tag being read: its entry in the scratch entries, its name in
+  // the text, and the first eight bytes of the name as a number that orders like the name.
   struct PendingAttr {
-    std::string_view name;
-    const char* src;  // the value in the text, or nullptr when it is in vbuf_
+    std::uint64_t key;
     std::uint32_t off;
-    std::uint32_t len;
+    std::uint32_t nameLen;
+    const char* name;
+  };
+  // Working memory of a parse. The thread keeps it between parses, so that parsing a small
+  // text many times allocates nothing but the tree.
+  struct Scratch {
+    std::vector<Frame> stack;
+    std::vector<TMyXMLNode*> kids;
+    std::vector<PendingAttr> attrs;
+    std::unordered_map<std::string_view, std::uint32_t> attrIndex;  // for start tags with many attributes
+    std::unique_ptr<char[]> entries;  // the attributes of the start tag, laid out as in the block
+    std::size_t entriesCap = 0;
+    std::string work;
+    std::unique_ptr<detail::SortMemo> sortMemo;  // made by the first start tag to sort
+    bool busy = false;                           // a parser of this thread uses it
   };
 
   void DocumentItem();
@@ -102,23 +120,31 @@ class TMyXMLParser : public TMyXMLReaderCustom {
   void EndElement();
   void BuildChildren(const Frame& f);
   void BuildAttributes(TMyXMLElement* element);
+  // The positions of the pending attributes in name order (stable).
+  void SortPending(std::uint32_t* order);
   void Flush() noexcept;
-  std::string_view PendingValue(const PendingAttr& a) const noexcept {
-    return a.src != nullptr ? std::string_view(a.src, a.len) : std::string_view(vbuf_.data() + a.off, a.len);
+  // Makes room for `bytes` more bytes of entries after the first `keep` (with slack for 16-byte
+  // stores); returns the entries, which may have moved.
+  char* EntryRoom(std::size_t keep, std::size_t bytes) {
+    if (keep + bytes + kEntrySlack <= s_.entriesCap) return s_.entries.get();
+    return GrowEntries(keep, bytes);
   }
+  char* GrowEntries(std::size_t keep, std::size_t bytes);
+  static constexpr std::size_t kEntrySlack = 64;  // room for 16-byte stores past the end of an entry
 
   TMyXMLDocument* doc_;
   bool preserve_;
   bool keep_;
   bool sortAttributes_;
   detail::ArenaState* arena_ = nullptr;
-  std::vector<Frame> stack_;
-  std::vector<TMyXMLNode*> kids_;
-  std::vector<PendingAttr> attrs_;
-  std::unordered_map<std::string_view, std::uint32_t> attrIndex_;
-  std::string vbuf_;
-  std::string scratch_;
-  std::string work_;
+  static thread_local Scratch tScratch;
+  std::unique_ptr<Scratch> own_;  // used while another parser of the thread holds its scratch
+  Scratch& s_;
+  std::vector<Frame>& stack_ = s_.stack;
+  std::vector<TMyXMLNode*>& kids_ = s_.kids;
+  std::string& work_ = s_.work;
+  std::size_t entriesUsed_ = 0;  // bytes of entries of the start tag being read
+  bool entriesDense_ = true;     // no repeated name: the entries are the block's, in order
   TMyXMLElement* pendingElement_ = nullptr;
 };
 

@@ -115,61 +115,92 @@ bool Inert(int c) {
   return c != '&' && c != '#' && c != ';';
 }
 
+// Decodes the reference or entity at in[a] ('&') into *out; returns the characters it took, or 0
+// when the one-pass decoding does not apply (see DecodeOnePass).
+inline std::size_t DecodeOne(char* out, const char* in, std::size_t a, std::size_t size) noexcept {
+  const char* r = in + a + 1;
+  const std::size_t left = size - a - 1;
+  if (left > 0 && r[0] == '#') {
+    std::size_t q = 1;
+    bool hex = false;
+    if (q < left && (r[q] == 'x' || r[q] == 'X')) {
+      hex = true;
+      ++q;
+    }
+    std::uint64_t value = 0;
+    while (q < left && (hex ? IsHexDigit(r[q]) : IsDigit(r[q]))) {
+      value = value * (hex ? 16 : 10) + static_cast<std::uint64_t>(hex ? HexValue(r[q]) : r[q] - '0');
+      if (value > 0x7FFFFFFF) value = 0x80000000;
+      ++q;
+    }
+    if (q >= left || r[q] != ';') return 0;
+    const int ch = CharRefByte(value);
+    if (ch < 0 || !Inert(ch)) return 0;
+    *out = static_cast<char>(ch);
+    return q + 2;
+  }
+  char c = '&';
+  std::size_t len = 1;
+  if (left >= 3 && r[2] == ';' && r[1] == 't' && (r[0] == 'l' || r[0] == 'g')) {
+    c = r[0] == 'l' ? '<' : '>';
+    len = 4;
+  } else if (left >= 4 && r[0] == 'a' && r[1] == 'm' && r[2] == 'p' && r[3] == ';') {
+    len = 5;
+  } else if (left >= 5 && r[4] == ';') {
+    if (r[0] == 'a' && r[1] == 'p' && r[2] == 'o' && r[3] == 's') {
+      c = '\'';
+      len = 6;
+    } else if (r[0] == 'q' && r[1] == 'u' && r[2] == 'o' && r[3] == 't') {
+      c = '"';
+      len = 6;
+    }
+  }
+  *out = c;
+  return len;
+}
+
 // One pass from left to right, decoding references and entities where they stand. When every
 // character reference is complete and decodes to an inert character, no replacement can
 // create, complete or join another reference or entity, and each reference's replace-all hits
 // exactly the places of its own text: the result is the one of the full procedure. Otherwise
 // returns nullptr and the caller runs the full procedure.
-char* DecodeOnePass(char* out, std::string_view in) {
+//
+// Plain runs are copied sixteen bytes at a time: the output never runs ahead of the input, so
+// a store of sixteen bytes at the output stays inside its text.size() bytes whenever sixteen
+// bytes of input are left.
+char* DecodeOnePass(char* out, std::string_view text) {
+  const char* in = text.data();
+  const std::size_t size = text.size();
   std::size_t i = 0;
-  while (i < in.size()) {
-    const void* f = std::memchr(in.data() + i, '&', in.size() - i);
-    if (f == nullptr) {
-      std::memcpy(out, in.data() + i, in.size() - i);
-      return out + (in.size() - i);
-    }
-    const std::size_t a = static_cast<std::size_t>(static_cast<const char*>(f) - in.data());
-    std::memcpy(out, in.data() + i, a - i);
-    out += a - i;
-    const std::string_view rest = in.substr(a + 1);
-    if (!rest.empty() && rest[0] == '#') {
-      std::size_t q = 1;
-      bool hex = false;
-      if (q < rest.size() && (rest[q] == 'x' || rest[q] == 'X')) {
-        hex = true;
-        ++q;
-      }
-      std::uint64_t value = 0;
-      while (q < rest.size() && (hex ? IsHexDigit(rest[q]) : IsDigit(rest[q]))) {
-        value = value * (hex ? 16 : 10) + static_cast<std::uint64_t>(hex ? HexValue(rest[q]) : rest[q] - '0');
-        if (value > 0x7FFFFFFF) value = 0x80000000;
-        ++q;
-      }
-      if (q >= rest.size() || rest[q] != ';') return nullptr;
-      const int ch = CharRefByte(value);
-      if (ch < 0 || !Inert(ch)) return nullptr;
-      *out++ = static_cast<char>(ch);
-      i = a + 1 + q + 1;
+#ifdef __SSE2__
+  const __m128i va = _mm_set1_epi8('&');
+  while (size - i >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+    const unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, va)));
+    if (m == 0) {
+      i += 16;
+      out += 16;
       continue;
     }
-    char c = '&';
-    std::size_t len = 1;
-    if (rest.size() >= 3 && rest[2] == ';' && rest[1] == 't' && (rest[0] == 'l' || rest[0] == 'g')) {
-      c = rest[0] == 'l' ? '<' : '>';
-      len = 4;
-    } else if (rest.size() >= 4 && rest[0] == 'a' && rest[1] == 'm' && rest[2] == 'p' && rest[3] == ';') {
-      len = 5;
-    } else if (rest.size() >= 5 && rest[4] == ';') {
-      if (rest[0] == 'a' && rest[1] == 'p' && rest[2] == 'o' && rest[3] == 's') {
-        c = '\'';
-        len = 6;
-      } else if (rest[0] == 'q' && rest[1] == 'u' && rest[2] == 'o' && rest[3] == 't') {
-        c = '"';
-        len = 6;
-      }
-    }
-    *out++ = c;
-    i = a + len;
+    const unsigned k = static_cast<unsigned>(__builtin_ctz(m));
+    out += k;
+    const std::size_t used = DecodeOne(out, in, i + k, size);
+    if (used == 0) return nullptr;
+    ++out;
+    i += k + used;
+  }
+#endif
+  while (i < size) {  // the last bytes: runs found with memchr
+    const void* f = std::memchr(in + i, '&', size - i);
+    const std::size_t a = f == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(f) - in);
+    std::memcpy(out, in + i, a - i);
+    out += a - i;
+    if (f == nullptr) break;
+    const std::size_t used = DecodeOne(out, in, a, size);
+    if (used == 0) return nullptr;
+    ++out;
+    i = a + used;
   }
   return out;
 }
