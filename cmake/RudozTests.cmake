@@ -1,24 +1,3 @@
-# Adds <base>/<name> for each name whose folder holds a CMakeLists.txt, so that
-# subsystems can arrive one at a time without touching the top-level file.
-function(rudoz_add_existing_subdirs base)
-  foreach(name IN LISTS ARGN)
-    if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${base}/${name}/CMakeLists.txt")
-      add_subdirectory("${base}/${name}")
-    endif()
-  endforeach()
-endfunction()
-
-# Every subfolder of the current folder that has a CMakeLists.txt (tests, bench, fuzz).
-function(rudoz_add_all_subdirs)
-  file(GLOB children RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/*")
-  list(SORT children)
-  foreach(child IN LISTS children)
-    if(IS_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}/${child}" AND EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt")
-      add_subdirectory("${child}")
-    endif()
-  endforeach()
-endfunction()
-
 # rudoz_add_gtest(<name> [QT] SOURCES ... LIBS ...): one test executable, discovered by CTest.
 # QT: the test drives real widgets (offscreen) and gets a main() that makes the application.
 # OWN_MAIN: the test brings its own main().
@@ -39,5 +18,6 @@ function(rudoz_add_gtest name)
   if(ARG_ENV)
     set(props PROPERTIES ENVIRONMENT "${ARG_ENV}")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${props})
+  # Test names are the case names alone; the printed parameter values would make them unreadable.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES NO_PRETTY_TYPES ${props})
 endfunction()
