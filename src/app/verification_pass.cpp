@@ -6,8 +6,8 @@
 #include "dblog/database_config.h"
 #include "dblog/server_logs.h"
 #include "dblog/short_date.h"
-#include "dblog/text_utils.h"
 #include "platform/platform.h"
+#include "platform/windows_path.h"
 #include "probes/installation.h"
 #include "probes/os_info.h"
 #include "probes/service_status.h"
@@ -118,7 +118,7 @@ void CheckDatabaseArea(IPassView& view, TPassResults& results) {
     SetLine(view, TStatusLine::FileName, databaseFile, clGreen);
 
     // With no database file there is no directory to search: no log is found.
-    const TNewestServerLog newest = FindNewestServerLog(dblog_text::ExtractFileDir(databaseFile));
+    const TNewestServerLog newest = FindNewestServerLog(platform::ExtractFileDir(databaseFile));
     if (newest.Date != 0) {
       results.FLastLogPath = newest.Path;
       SetLine(view, TStatusLine::LastStartUpDate, FormatShortDate(newest.Date), clGreen);

@@ -1,31 +1,18 @@
 #include "dblog/startup_error_scan.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
 
 #include "dblog/server_logs.h"
+#include "platform/host_io.h"
 
 namespace rudoz {
 
 namespace {
 
 constexpr std::size_t kScanChunk = 1 << 20;
-
-// Reads count bytes at offset; false on a short read (the file changed under us).
-bool ReadAt(int fd, char* buffer, std::size_t count, std::uint64_t offset) {
-  while (count > 0) {
-    ssize_t n = ::pread(fd, buffer, count, static_cast<off_t>(offset));
-    if (n <= 0) return false;
-    buffer += n;
-    count -= static_cast<std::size_t>(n);
-    offset += static_cast<std::uint64_t>(n);
-  }
-  return true;
-}
 
 // The text's length: the bytes before the first NUL, reading the file once front to back.
 bool TextLength(platform::IReadFile& file, std::uint64_t& length) {
@@ -111,7 +98,9 @@ class BackwardLineWalk {
     try {
       std::string grown(front + kept, '\0');
       if (kept > 0) std::memcpy(grown.data() + front, buffer_.data(), kept);
-      if (!ReadAt(fd_, grown.data(), front, newBase)) return false;
+      // A short read means the file changed under us.
+      int err = 0;
+      if (!platform::io::ReadAt(fd_, static_cast<std::int64_t>(newBase), grown.data(), front, err)) return false;
       buffer_.swap(grown);
     } catch (const std::bad_alloc&) {
       return false;

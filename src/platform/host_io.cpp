@@ -1,0 +1,278 @@
+#include "platform/host_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace rudoz::platform::io {
+
+File& File::operator=(File&& o) noexcept {
+  if (this != &o) {
+    Close();
+    fd_ = o.fd_;
+    o.fd_ = -1;
+  }
+  return *this;
+}
+
+void File::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+File File::Open(const std::string& path, int flags, int& err, const char* what) {
+  const mode_t mode = 0644;
+  if (flags & O_CREAT) {
+    WritePoint p{WriteKind::Create, what};
+    if (int e = PassWritePoint(p)) {
+      err = e;
+      return File{};
+    }
+  }
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) err = errno;
+  return File{fd};
+}
+
+std::int64_t ReadSomeAt(int fd, std::int64_t offset, void* buffer, std::size_t n, int& err) {
+  auto* p = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < n) {
+    const ssize_t got = ::pread(fd, p + done, n - done, offset + static_cast<std::int64_t>(done));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      return -1;
+    }
+    if (got == 0) break;  // the end of the file
+    done += static_cast<std::size_t>(got);
+  }
+  return static_cast<std::int64_t>(done);
+}
+
+bool ReadAt(int fd, std::int64_t offset, void* buffer, std::size_t n, int& err) {
+  const std::int64_t got = ReadSomeAt(fd, offset, buffer, n, err);
+  if (got < 0) return false;
+  if (static_cast<std::size_t>(got) < n) {
+    err = EIO;  // the file ended early
+    return false;
+  }
+  return true;
+}
+
+std::int64_t File::ReadSomeAt(std::int64_t offset, void* buffer, std::size_t n, int& err) const {
+  return io::ReadSomeAt(fd_, offset, buffer, n, err);
+}
+
+bool File::ReadAt(std::int64_t offset, void* buffer, std::size_t n, int& err) const {
+  return io::ReadAt(fd_, offset, buffer, n, err);
+}
+
+bool File::WriteAt(std::int64_t offset, const void* data, std::size_t n, const char* what, int& err) {
+  WritePoint point{WriteKind::Write, what, fd_, offset, data, n};
+  if (int e = PassWritePoint(point)) {
+    err = e;
+    return false;
+  }
+  const auto* p = static_cast<const char*>(data);
+  while (n > 0) {
+    ssize_t put = ::pwrite(fd_, p, n, offset);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      return false;
+    }
+    p += put;
+    n -= static_cast<std::size_t>(put);
+    offset += put;
+  }
+  return true;
+}
+
+bool File::Truncate(std::int64_t size, const char* what, int& err) {
+  WritePoint point{WriteKind::Truncate, what, fd_, size};
+  if (int e = PassWritePoint(point)) {
+    err = e;
+    return false;
+  }
+  while (::ftruncate(fd_, size) != 0) {
+    if (errno == EINTR) continue;
+    err = errno;
+    return false;
+  }
+  return true;
+}
+
+bool File::Sync(const char* what, int& err) {
+  WritePoint point{WriteKind::Sync, what, fd_};
+  if (int e = PassWritePoint(point)) {
+    err = e;
+    return false;
+  }
+  if (::fsync(fd_) != 0) {
+    err = errno;
+    return false;
+  }
+  return true;
+}
+
+std::int64_t File::Size(int& err) const {
+  struct stat st{};
+  if (::fstat(fd_, &st) != 0) {
+    err = errno;
+    return -1;
+  }
+  return st.st_size;
+}
+
+std::uint64_t File::Identity(int& err) const {
+  struct statx sx{};
+  if (::statx(fd_, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &sx) != 0) {
+    err = errno;
+    return 0;
+  }
+  std::uint64_t id = sx.stx_ino * 0x9E3779B97F4A7C15ull;
+  if (sx.stx_mask & STATX_BTIME) {
+    id ^= static_cast<std::uint64_t>(sx.stx_btime.tv_sec) * 1000000007ull + sx.stx_btime.tv_nsec;
+    id *= 0xBF58476D1CE4E5B9ull;
+  }
+  return id | 1;
+}
+
+bool File::SetModificationTime(const timespec& time, int& err) {
+  WritePoint point{WriteKind::SetTime, "modification time", fd_};
+  if (int e = PassWritePoint(point)) {
+    err = e;
+    return false;
+  }
+  timespec times[2] = {{0, UTIME_OMIT}, time};
+  if (::futimens(fd_, times) != 0) {
+    err = errno;
+    return false;
+  }
+  return true;
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path, int* errOut) {
+  int err = 0;
+  auto fail = [&]() -> std::optional<std::string> {
+    if (errOut) *errOut = err;
+    return std::nullopt;
+  };
+  File file = File::Open(path, O_RDONLY, err);
+  if (!file.is_open()) return fail();
+  const std::int64_t size = file.Size(err);
+  if (size < 0) return fail();
+  // The size is a hint: a file that grows or shrinks meanwhile is read to its end.
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  std::size_t done = 0;
+  for (;;) {
+    if (done == bytes.size()) bytes.resize(bytes.size() + 4096);
+    const std::int64_t got = file.ReadSomeAt(static_cast<std::int64_t>(done), bytes.data() + done, bytes.size() - done, err);
+    if (got < 0) return fail();
+    done += static_cast<std::size_t>(got);
+    if (done < bytes.size()) break;
+  }
+  bytes.resize(done);
+  return bytes;
+}
+
+bool ReplaceFile(const std::string& path, std::string_view bytes, const char* what, int& err) {
+  const std::string tmp = path + ".tmp-" + std::to_string(::getpid());
+  File file = File::Open(tmp, O_WRONLY | O_CREAT | O_TRUNC, err, what);
+  if (!file.is_open()) return false;
+  bool ok = file.WriteAt(0, bytes.data(), bytes.size(), what, err) && file.Sync(what, err);
+  file.Close();
+  ok = ok && RenameFile(tmp, path, what, err);
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  // Make the rename itself durable; the new file is in place whatever this answers.
+  int ignored = 0;
+  SyncFolderOf(path, ignored);
+  return true;
+}
+
+bool RemoveFile(const std::string& path, const char* what, int& err) {
+  WritePoint point{WriteKind::Remove, what};
+  if (int e = PassWritePoint(point)) {
+    err = e;
+    return false;
+  }
+  if (::unlink(path.c_str()) != 0) {
+    err = errno;
+    return false;
+  }
+  return true;
+}
+
+bool RenameFile(const std::string& from, const std::string& to, const char* what, int& err) {
+  WritePoint point{WriteKind::Rename, what};
+  if (int e = PassWritePoint(point)) {
+    err = e;
+    return false;
+  }
+  if (::rename(from.c_str(), to.c_str()) != 0) {
+    err = errno;
+    return false;
+  }
+  return true;
+}
+
+bool CopyFileExclusive(const std::string& from, const std::string& to, int& err) {
+  File src = File::Open(from, O_RDONLY, err);
+  if (!src.is_open()) return false;
+  File dst = File::Open(to, O_WRONLY | O_CREAT | O_EXCL, err, "backup copy");
+  if (!dst.is_open()) return false;
+  std::vector<char> buffer(1 << 20);
+  std::int64_t pos = 0;
+  bool ok = true;
+  for (;;) {
+    const std::int64_t got = src.ReadSomeAt(pos, buffer.data(), buffer.size(), err);
+    if (got < 0) {
+      ok = false;
+      break;
+    }
+    if (got == 0) break;
+    if (!dst.WriteAt(pos, buffer.data(), static_cast<std::size_t>(got), "backup copy", err)) {
+      ok = false;
+      break;
+    }
+    pos += got;
+  }
+  if (ok) ok = dst.Sync("backup copy", err) && SyncFolderOf(to, err);
+  if (!ok) {
+    int ignored = 0;
+    dst.Close();
+    RemoveFile(to, "half backup", ignored);
+  }
+  return ok;
+}
+
+bool SyncFolderOf(const std::string& path, int& err) {
+  std::string folder = ".";
+  if (auto slash = path.find_last_of('/'); slash != std::string::npos) folder = slash == 0 ? "/" : path.substr(0, slash);
+  File dir = File::Open(folder, O_RDONLY | O_DIRECTORY, err);
+  if (!dir.is_open()) return false;
+  return dir.Sync("folder", err);
+}
+
+bool PathExists(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string ErrorText(int err) {
+  char buf[256];
+  return std::string(strerror_r(err, buf, sizeof buf));
+}
+
+}  // namespace rudoz::platform::io
