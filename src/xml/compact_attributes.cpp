@@ -54,35 +54,38 @@ int Impl::FindCompact(const AttrBlock* b, bool sorted, std::string_view name) no
   return -1;
 }
 
+namespace {
+// Frees a heap list block with the attribute nodes put into it so far.
+void FreeFilledBlock(ListBlock* b) noexcept {
+  for (std::uint32_t i = 0; i < b->count; ++i) {
+    Impl::Flags(*b->Items()[i]) &= static_cast<std::uint8_t>(~Impl::kOwned);
+    Impl::DeleteNode(b->Items()[i]);
+  }
+  std::free(b);
+}
+}  // namespace
+
 void Impl::Materialize(const TMyXMLElement& e) {
   TMyXMLNodeList& l = e.attrs_;
   AttrBlock* a = Compact(l);
   if (a == nullptr) return;
   const bool sorted = (l.bits_ & kListSorted) != 0;
   const bool raw = (a->flags & kAttrRaw) != 0;
-  auto* nb = static_cast<ListBlock*>(std::malloc(ListBlock::Bytes(std::max<std::uint32_t>(a->count, 1))));
+  Held<ListBlock, &FreeFilledBlock> nb(
+      static_cast<ListBlock*>(std::malloc(ListBlock::Bytes(std::max<std::uint32_t>(a->count, 1)))));
   if (nb == nullptr) throw std::bad_alloc();
   nb->count = 0;
   nb->cap = std::max<std::uint32_t>(a->count, 1);
   nb->hint = 0;
   nb->heap = 1;
-  try {
-    for (std::uint32_t i = 0; i < a->count; ++i) {
-      auto* n = new TMyXMLAttribute(a->Name(i), a->Value(i));
-      if (raw) n->flags_ |= kRaw;
-      SetOwner(*n, e.owner_);
-      n->flags_ |= kOwned;
-      nb->Items()[nb->count++] = n;
-    }
-  } catch (...) {
-    for (std::uint32_t i = 0; i < nb->count; ++i) {
-      nb->Items()[i]->flags_ &= static_cast<std::uint8_t>(~kOwned);
-      DeleteNode(nb->Items()[i]);
-    }
-    std::free(nb);
-    throw;
+  for (std::uint32_t i = 0; i < a->count; ++i) {
+    HeldNode<TMyXMLAttribute> n(new TMyXMLAttribute(a->Name(i), a->Value(i)));
+    if (raw) n->flags_ |= kRaw;
+    SetOwner(*n, e.owner_);
+    n->flags_ |= kOwned;
+    nb->Items()[nb->count++] = n.release();
   }
-  l.bits_ = kListOwning | (sorted ? kListSorted : 0) | reinterpret_cast<std::uintptr_t>(nb);
+  l.bits_ = kListOwning | (sorted ? kListSorted : 0) | reinterpret_cast<std::uintptr_t>(nb.release());
   FreeAttrBlock(a);
 }
 

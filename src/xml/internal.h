@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -290,6 +291,21 @@ struct Impl {
   static void WriteNode(const TMyXMLNode& n, std::string& out, TMyXMLWriteOptions options);
   static void WriteTextOf(const TMyXMLNode& n, std::string& out);
 };
+
+// Holds what a step has made but not yet linked into the tree (a node, a string block, a
+// half-filled list) and frees it with Free when the step raises first; release() hands it on.
+template <auto Free>
+struct FreeWith {
+  template <class T>
+  void operator()(T* p) const noexcept {
+    Free(p);
+  }
+};
+template <class T, auto Free>
+using Held = std::unique_ptr<T, FreeWith<Free>>;
+template <class T>
+using HeldNode = Held<T, &Impl::DeleteNode>;
+using HeldStr = Held<std::uint32_t, &ReleaseStrBlock>;
 
 // Escaping helpers that append to out.
 void AppendEscapedXML(std::string& out, std::string_view text);

@@ -195,14 +195,9 @@ std::string TMyXMLNode::GetInnerXML() const {
 }
 
 TMyXMLNode* TMyXMLNode::CloneNode(bool deep) const {
-  TMyXMLNode* c = deep ? Impl::CloneDeep(*this) : Impl::CloneShallow(*this);
-  try {
-    Impl::Register(*c);
-  } catch (...) {
-    delete c;
-    throw;
-  }
-  return c;
+  detail::HeldNode<TMyXMLNode> c(deep ? Impl::CloneDeep(*this) : Impl::CloneShallow(*this));
+  Impl::Register(*c);
+  return c.release();
 }
 
 void TMyXMLNode::ClearChildren() { children_.Clear(); }

@@ -149,16 +149,16 @@ void TMyXMLParser::ContentItem() {
 // ----- nodes
 
 template <class T>
-T* TMyXMLParser::Blank(NodeType kind) {
-  T* n;
+auto TMyXMLParser::Blank(NodeType kind) {
+  detail::HeldNode<T> n;
   if (Impl::CacheHas(doc_->cache_, kind)) {
-    n = static_cast<T*>(doc_->cache_.Take(kind));
+    n.reset(static_cast<T*>(doc_->cache_.Take(kind)));
   } else if constexpr (detail::kArenaEnabled) {
     void* mem = detail::ArenaAlloc(*arena_, sizeof(T), 8);
-    n = new (mem) T(std::string_view{});
+    n.reset(new (mem) T(std::string_view{}));
     n->flags_ |= TMyXMLNode::kArena;
   } else {
-    n = new T(std::string_view{});
+    n.reset(new T(std::string_view{}));
   }
   Impl::SetOwner(*n, doc_->owner_);
   return n;
@@ -204,52 +204,21 @@ void* TMyXMLParser::NodeMemory() {
   }
 }
 
-template <class T>
-void TMyXMLParser::FreeNodeMemory(void* mem) noexcept {
-  if constexpr (detail::kArenaEnabled) {
-    detail::ArenaFree(mem, sizeof(T));
-  } else {
-    ::operator delete(mem);
-  }
-}
-
-void TMyXMLParser::Discard(TMyXMLNode* node) noexcept {
-  node->flags_ &= static_cast<std::uint8_t>(~(TMyXMLNode::kOwned | TMyXMLNode::kAttached));
-  delete node;
-}
-
-void TMyXMLParser::SetString(TMyXMLNode* node, detail::XStr& field, std::string_view s) {
-  try {
-    field.Adopt(detail::MakeArenaStrBlock(*arena_, s));
-  } catch (...) {
-    Discard(node);
-    throw;
-  }
-}
-
-void TMyXMLParser::Attach(TMyXMLNode* node, TMyXMLNode* parent) {
+template <class Held>
+void TMyXMLParser::Attach(Held node, TMyXMLNode* parent) {
   if (parent == doc_) {
-    try {
-      Impl::Reserve(doc_->children_, static_cast<std::uint32_t>(doc_->children_.Count()) + 1);
-    } catch (...) {
-      Discard(node);
-      throw;
-    }
-    node->parent_ = doc_;
-    node->level_ = 0;
-    doc_->children_.Add(node);
-    node->flags_ |= TMyXMLNode::kAttached;
+    Impl::Reserve(doc_->children_, static_cast<std::uint32_t>(doc_->children_.Count()) + 1);
+    TMyXMLNode* n = node.release();
+    n->parent_ = doc_;
+    n->level_ = 0;
+    doc_->children_.Add(n);
+    n->flags_ |= TMyXMLNode::kAttached;
     doc_->modified_ = true;
   } else {
     node->parent_ = parent;
     node->level_ = parent->level_ + 1;
-    try {
-      kids_.push_back(node);
-    } catch (...) {
-      Discard(node);
-      throw;
-    }
-    node->flags_ |= TMyXMLNode::kOwned | TMyXMLNode::kAttached;
+    kids_.push_back(node.get());
+    node.release()->flags_ |= TMyXMLNode::kOwned | TMyXMLNode::kAttached;
   }
 }
 
@@ -334,7 +303,10 @@ void TMyXMLParser::Flush() noexcept {
     try {
       BuildChildren(f);
     } catch (...) {
-      for (std::size_t i = f.firstKid; i < kids_.size(); ++i) Discard(kids_[i]);
+      for (std::size_t i = f.firstKid; i < kids_.size(); ++i) {
+        Impl::Flags(*kids_[i]) &= static_cast<std::uint8_t>(~(Impl::kOwned | Impl::kAttached));
+        Impl::DeleteNode(kids_[i]);
+      }
       kids_.resize(f.firstKid);
     }
     stack_.pop_back();
@@ -355,21 +327,16 @@ void TMyXMLParser::ElementItem(TMyXMLNode* parent) {
   }
   TMyXMLElement* el;
   if (Impl::CacheHas(doc_->cache_, ntElement)) {
-    el = Blank<TMyXMLElement>(ntElement);
-    SetString(el, el->name_, name);
-    Attach(el, parent);
+    auto held = Blank<TMyXMLElement>(ntElement);
+    el = held.get();
+    el->name_.Adopt(detail::MakeArenaStrBlock(*arena_, name));
+    Attach(std::move(held), parent);
     Impl::SetSortedBit(el->attrs_, false);
   } else {
     MakeRoom(parent);
+    detail::HeldStr nameBlock(detail::MakeArenaStrBlock(*arena_, name));
     void* mem = NodeMemory<TMyXMLElement>();
-    std::uint32_t* nameBlock;
-    try {
-      nameBlock = detail::MakeArenaStrBlock(*arena_, name);
-    } catch (...) {
-      FreeNodeMemory<TMyXMLElement>(mem);
-      throw;
-    }
-    el = new (mem) TMyXMLElement(detail::ParsedTag{}, nameBlock, doc_->owner_, parent, parent->level_ + 1,
+    el = new (mem) TMyXMLElement(detail::ParsedTag{}, nameBlock.release(), doc_->owner_, parent, parent->level_ + 1,
                                  NewFlags(false));
     Link(el, parent);
   }
@@ -482,47 +449,29 @@ void TMyXMLParser::TextItem(TMyXMLNode* parent) {
   }
   if (s == t) return;
   const std::string_view raw(s, static_cast<std::size_t>(t - s));
-  std::uint32_t* block;
+  detail::HeldStr block;
   if (!keep_ && amp) {
-    block = detail::AllocStrBlock(*arena_, raw.size());
-    std::size_t n;
-    try {
-      n = detail::DecodeTo(reinterpret_cast<char*>(block + 1), raw, work_);
-    } catch (...) {
-      detail::ReleaseStrBlock(block);
-      throw;
-    }
+    block.reset(detail::AllocStrBlock(*arena_, raw.size()));
+    const std::size_t n = detail::DecodeTo(reinterpret_cast<char*>(block.get() + 1), raw, work_);
     if (n == 0) {
-      detail::ReleaseStrBlock(block);
-      block = nullptr;
+      block.reset();
     } else {
-      detail::SetStrBlockLength(block, n);
+      detail::SetStrBlockLength(block.get(), n);
     }
   } else {
-    block = detail::MakeArenaStrBlock(*arena_, raw);
+    block.reset(detail::MakeArenaStrBlock(*arena_, raw));
   }
   if (Impl::CacheHas(doc_->cache_, ntText)) {
-    TMyXMLText* node;
-    try {
-      node = Blank<TMyXMLText>(ntText);
-    } catch (...) {
-      detail::ReleaseStrBlock(block);
-      throw;
-    }
-    node->value_.Adopt(block);
+    auto node = Blank<TMyXMLText>(ntText);
+    node->value_.Adopt(block.release());
     if (keep_) node->flags_ |= TMyXMLNode::kRaw;
-    Attach(node, parent);
+    Attach(std::move(node), parent);
     return;
   }
-  void* mem;
-  try {
-    MakeRoom(parent);
-    mem = NodeMemory<TMyXMLText>();
-  } catch (...) {
-    detail::ReleaseStrBlock(block);
-    throw;
-  }
-  auto* node = new (mem) TMyXMLText(detail::ParsedTag{}, block, doc_->owner_, parent, parent->level_ + 1, NewFlags(keep_));
+  MakeRoom(parent);
+  void* mem = NodeMemory<TMyXMLText>();
+  auto* node =
+      new (mem) TMyXMLText(detail::ParsedTag{}, block.release(), doc_->owner_, parent, parent->level_ + 1, NewFlags(keep_));
   Link(node, parent);
 }
 
@@ -537,9 +486,9 @@ void TMyXMLParser::MarkupItem(TMyXMLNode* parent) {
     const std::string_view text = ReadUntilText("-->");
     if (AtEnd()) detail::ThrowXML(xeBadComment, kMsg10);
     p_ += 3;
-    auto* n = Blank<TMyXMLComment>(ntComment);
-    SetString(n, n->value_, text);
-    Attach(n, parent);
+    auto n = Blank<TMyXMLComment>(ntComment);
+    n->value_.Adopt(detail::MakeArenaStrBlock(*arena_, text));
+    Attach(std::move(n), parent);
   } else if (c == '[') {
     Next();
     const std::string_view word = ReadUntilChar('[');
@@ -549,9 +498,9 @@ void TMyXMLParser::MarkupItem(TMyXMLNode* parent) {
     const std::string_view text = ReadUntilText("]]>");
     if (AtEnd()) detail::ThrowXML(xeBadCData, kMsg19, "]");
     p_ += 3;
-    auto* n = Blank<TMyXMLCDATASection>(ntCData);
-    SetString(n, n->value_, text);
-    Attach(n, parent);
+    auto n = Blank<TMyXMLCDATASection>(ntCData);
+    n->value_.Adopt(detail::MakeArenaStrBlock(*arena_, text));
+    Attach(std::move(n), parent);
   } else {
     const std::string_view word = ReadUntil(kStops.word);
     if (word == "DOCTYPE") DocTypeItem(parent);
@@ -578,10 +527,11 @@ void TMyXMLParser::DocTypeItem(TMyXMLNode* parent) {
   Next();
   if (parent != doc_) detail::ThrowXML(xeNodeTypeNotSupported, "NodeType=%s not supported", NodeTypeNames[ntDocType]);
   if (doc_->docType_ != nullptr) detail::ThrowXML(xeMultipleDocTypes, "Cannot have multiple DOCTYPE declarations");
-  auto* n = Blank<TMyXMLDocumentType>(ntDocType);
-  SetString(n, n->name_, name);
-  Attach(n, doc_);
-  doc_->docType_ = n;
+  auto n = Blank<TMyXMLDocumentType>(ntDocType);
+  n->name_.Adopt(detail::MakeArenaStrBlock(*arena_, name));
+  TMyXMLDocumentType* docType = n.get();
+  Attach(std::move(n), doc_);
+  doc_->docType_ = docType;
 }
 
 void TMyXMLParser::ProcessingInstructionItem() {
@@ -593,10 +543,10 @@ void TMyXMLParser::ProcessingInstructionItem() {
   Next();
   if (Current() != '>') detail::ThrowXML(xeBadProcessingInstruction, kMsg15, ">");
   Next();
-  auto* n = Blank<TMyXMLProcessingInstruction>(ntProcessingInstruction);
-  SetString(n, n->name_, target);
-  SetString(n, n->value_, data);
-  Attach(n, doc_);
+  auto n = Blank<TMyXMLProcessingInstruction>(ntProcessingInstruction);
+  n->name_.Adopt(detail::MakeArenaStrBlock(*arena_, target));
+  n->value_.Adopt(detail::MakeArenaStrBlock(*arena_, data));
+  Attach(std::move(n), doc_);
 }
 
 // =============================================================================================

@@ -87,19 +87,18 @@ class TMyXMLParser : public TMyXMLReaderCustom {
   void DocTypeItem(TMyXMLNode* parent);
   void ProcessingInstructionItem();
 
+  // A node of the kind from the spare list or new, held until it is linked.
   template <class T>
-  T* Blank(NodeType kind);
+  auto Blank(NodeType kind);
   inline bool SkipBlankRun() noexcept;
   inline void MakeRoom(TMyXMLNode* parent);
   inline void Link(TMyXMLNode* node, TMyXMLNode* parent) noexcept;
   inline std::uint8_t NewFlags(bool raw) const noexcept;
   template <class T>
   void* NodeMemory();
-  template <class T>
-  void FreeNodeMemory(void* mem) noexcept;
-  void Discard(TMyXMLNode* node) noexcept;
-  void SetString(TMyXMLNode* node, detail::XStr& field, std::string_view s);
-  void Attach(TMyXMLNode* node, TMyXMLNode* parent);
+  // Links a held node under parent (the node is freed when there is no room for it).
+  template <class Held>
+  void Attach(Held node, TMyXMLNode* parent);
   void EndElement();
   void BuildChildren(const Frame& f);
   void BuildAttributes(TMyXMLElement* element);
