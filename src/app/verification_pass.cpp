@@ -122,9 +122,12 @@ void CheckDatabaseArea(IPassView& view, TPassResults& results) {
     if (newest.Date != 0) {
       results.FLastLogPath = newest.Path;
       SetLine(view, TStatusLine::LastStartUpDate, FormatShortDate(newest.Date), clGreen);
-      const std::string errorLine = ReadStartupError(results.FLastLogPath);
-      if (!errorLine.empty())
-        SetLine(view, TStatusLine::StartupStatus, TranslateStartupError(view, results, errorLine), clRed);
+      // A log that cannot be read says nothing about the start: it is no success.
+      const std::optional<std::string> errorLine = ReadStartupError(results.FLastLogPath);
+      if (!errorLine)
+        SetLine(view, TStatusLine::StartupStatus, kLogLoadError, clRed);
+      else if (!errorLine->empty())
+        SetLine(view, TStatusLine::StartupStatus, TranslateStartupError(view, results, *errorLine), clRed);
       else
         SetLine(view, TStatusLine::StartupStatus, kStartedSuccessfully, clGreen);
       // A log found by a later pass can be viewed again after an earlier pass hid the button.

@@ -74,10 +74,10 @@ std::string FindStartupError(const TStringList& lines) {
   return {};
 }
 
-std::string ReadStartupError(const std::string& path) {
+std::optional<std::string> ReadStartupError(const std::string& path, std::size_t memoryBudget) {
   std::unique_ptr<platform::IReadFile> file = OpenTextFileWithRetries(path, kLogPauseMilliseconds);
-  if (!file) return {};
-  return ScanStartupError(*file);
+  if (!file) return std::nullopt;
+  return ScanStartupError(*file, memoryBudget);
 }
 
 }  // namespace rudoz
