@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "dblog/server_logs.h"
-#include "platform/workstation.h"
+#include "platform/workstation/workstation.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

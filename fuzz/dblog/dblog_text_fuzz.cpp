@@ -13,7 +13,7 @@
 #include "dblog/company_names.h"
 #include "dblog/database_config.h"
 #include "dblog/server_logs.h"
-#include "platform/workstation.h"
+#include "platform/workstation/workstation.h"
 
 namespace {
 

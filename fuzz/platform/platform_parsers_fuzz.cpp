@@ -11,7 +11,7 @@
 
 #include "platform/errors.h"
 #include "platform/ini_file.h"
-#include "platform/registry_file.h"
+#include "platform/workstation/registry_file.h"
 #include "platform/version_resource.h"
 
 using namespace rudoz::platform;

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/workstation.h"
+#include "platform/workstation/workstation.h"
 
 namespace rudoz {
 

@@ -3,7 +3,7 @@
 
 #include "platform/errors.h"
 #include "platform/host_file.h"
-#include "platform/registry_file.h"
+#include "platform/ignore_case.h"
 
 namespace rudoz::platform {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/cp1252.h"
-#include "platform/registry_file.h"
+#include "platform/ignore_case.h"
 
 namespace rudoz::platform {
 namespace {

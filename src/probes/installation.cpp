@@ -8,7 +8,7 @@
 
 #include "platform/errors.h"
 #include "platform/platform.h"
-#include "platform/registry_file.h"
+#include "platform/ignore_case.h"
 #include "platform/text.h"
 #include "platform/windows_path.h"
 #include "probes/os_info.h"

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "platform/platform.h"
-#include "platform/registry_file.h"
+#include "platform/ignore_case.h"
 #include "probes/installation.h"
 #include "probes/os_info.h"
 

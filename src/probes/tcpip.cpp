@@ -9,7 +9,7 @@
 
 #include "platform/errors.h"
 #include "platform/platform.h"
-#include "platform/registry_file.h"
+#include "platform/ignore_case.h"
 
 namespace rudoz {
 

@@ -7,7 +7,7 @@
 #include "firewall/firewall_lists.h"
 #include "firewall/standin_classes.h"
 #include "platform/cp1252.h"
-#include "platform/workstation.h"
+#include "platform/workstation/workstation.h"
 #include "probes/firewall_interfaces.h"
 
 namespace rudoz::standins {

@@ -5,8 +5,8 @@
 
 #include "platform/errors.h"
 #include "platform/platform.h"
-#include "platform/registry_file.h"
-#include "platform/workstation.h"
+#include "platform/workstation/registry_file.h"
+#include "platform/workstation/workstation.h"
 
 namespace rudoz::standins {
 

@@ -3,7 +3,7 @@
 #include "firewall/automation_object.h"
 #include "firewall/firewall_lists.h"
 #include "firewall/standin_classes.h"
-#include "platform/workstation.h"
+#include "platform/workstation/workstation.h"
 
 namespace rudoz::standins {
 

@@ -2,7 +2,7 @@
 #include "firewall/com_object.h"
 #include "firewall/firewall_lists.h"
 #include "firewall/standin_classes.h"
-#include "platform/workstation.h"
+#include "platform/workstation/workstation.h"
 #include "probes/firewall_interfaces.h"
 
 namespace rudoz::standins {

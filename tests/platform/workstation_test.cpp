@@ -1,4 +1,4 @@
-#include "platform/workstation.h"
+#include "platform/workstation/workstation.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>

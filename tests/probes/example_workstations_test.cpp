@@ -8,7 +8,7 @@
 
 #include "firewall/firewall_standins.h"
 #include "platform/platform.h"
-#include "platform/workstation.h"
+#include "platform/workstation/workstation.h"
 #include "probes/installation.h"
 #include "probes/os_info.h"
 #include "probes/service_status.h"

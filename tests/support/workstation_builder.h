@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/workstation.h"
+#include "platform/workstation/workstation.h"
 
 namespace rudoz::testing {
 

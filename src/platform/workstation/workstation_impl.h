@@ -2,7 +2,7 @@
 // The workstation's answers to each platform service (internal to the platform layer).
 #include <memory>
 
-#include "platform/workstation.h"
+#include "platform/workstation/workstation.h"
 
 namespace rudoz::platform::detail {
 

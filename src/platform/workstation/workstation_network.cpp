@@ -1,5 +1,5 @@
 #include "platform/errors.h"
-#include "platform/workstation_impl.h"
+#include "platform/workstation/workstation_impl.h"
 
 namespace rudoz::platform {
 namespace {

@@ -7,9 +7,9 @@
 
 #include "platform/errors.h"
 #include "platform/host_file.h"
-#include "platform/registry_file.h"
+#include "platform/workstation/registry_file.h"
 #include "platform/version_resource.h"
-#include "platform/workstation_impl.h"
+#include "platform/workstation/workstation_impl.h"
 
 namespace rudoz::platform {
 

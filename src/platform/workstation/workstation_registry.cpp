@@ -2,7 +2,7 @@
 
 #include "platform/cp1252.h"
 #include "platform/errors.h"
-#include "platform/workstation_impl.h"
+#include "platform/workstation/workstation_impl.h"
 
 namespace rudoz::platform {
 namespace {

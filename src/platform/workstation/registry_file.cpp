@@ -1,4 +1,4 @@
-#include "platform/registry_file.h"
+#include "platform/workstation/registry_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>

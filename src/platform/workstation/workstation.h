@@ -8,7 +8,7 @@
 
 #include "platform/ini_file.h"
 #include "platform/platform.h"
-#include "platform/registry_file.h"
+#include "platform/workstation/registry_file.h"
 
 namespace rudoz::platform {
 

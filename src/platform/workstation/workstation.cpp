@@ -1,4 +1,4 @@
-#include "platform/workstation.h"
+#include "platform/workstation/workstation.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/errors.h"
-#include "platform/workstation_impl.h"
+#include "platform/workstation/workstation_impl.h"
 
 namespace rudoz::platform {
 
