@@ -1,11 +1,16 @@
 #include "platform/host_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <random>
 #include <vector>
 
 namespace rudoz::platform::io {
@@ -24,8 +29,7 @@ void File::Close() {
   fd_ = -1;
 }
 
-File File::Open(const std::string& path, int flags, int& err, const char* what) {
-  const mode_t mode = 0644;
+File File::Open(const std::string& path, int flags, int& err, const char* what, mode_t mode) {
   if (flags & O_CREAT) {
     WritePoint p{WriteKind::Create, what};
     if (int e = PassWritePoint(p)) {
@@ -184,11 +188,92 @@ std::optional<std::string> ReadWholeFile(const std::string& path, int* errOut) {
   return bytes;
 }
 
+namespace {
+
+// "<name>.tmp-<pid>-<random>" beside the file; the process id tells whether its writer still runs.
+std::string TempPrefix(const std::string& path) { return path + ".tmp-"; }
+
+std::string RandomSuffix() {
+  static thread_local std::mt19937_64 rng(std::random_device{}() ^
+                                          (static_cast<std::uint64_t>(::getpid()) << 32) ^
+                                          static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  char buf[17];
+  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(rng()));
+  return buf;
+}
+
+// Removes the temporary files that a run killed half-way left beside `path`: only those whose
+// process no longer lives, so that a writer at work keeps its file.
+void RemoveStaleTemporaries(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  const std::string prefix = TempPrefix(slash == std::string::npos ? path : path.substr(slash + 1));
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string_view name = e->d_name;
+    if (name.substr(0, prefix.size()) != prefix) continue;
+    const std::string_view rest = name.substr(prefix.size());
+    const std::size_t dash = rest.find('-');
+    if (dash == std::string_view::npos || dash == 0) continue;
+    long long pid = 0;
+    bool digits = true;
+    for (char c : rest.substr(0, dash)) {
+      if (c < '0' || c > '9' || pid > 0x7FFFFFFF) digits = false;
+      else pid = pid * 10 + (c - '0');
+    }
+    if (!digits || pid <= 0 || (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)) continue;
+    int ignored = 0;
+    RemoveFile(folder + "/" + std::string(name), "stale temporary file", ignored);
+  }
+  ::closedir(dir);
+}
+
+}  // namespace
+
+bool KeepModeAndOwner(const std::string& original, const File& replacement, int& err) {
+  struct stat st{};
+  if (::stat(original.c_str(), &st) != 0) {
+    if (errno == ENOENT) return true;  // nothing to keep
+    err = errno;
+    return false;
+  }
+  WritePoint point{WriteKind::SetMode, "mode and owner", replacement.fd()};
+  if (int e = PassWritePoint(point)) {
+    err = e;
+    return false;
+  }
+  if (::fchown(replacement.fd(), st.st_uid, st.st_gid) != 0 || ::fchmod(replacement.fd(), st.st_mode & 07777) != 0) {
+    err = errno;
+    return false;
+  }
+  return true;
+}
+
+bool OwnerMayWrite(const std::string& path, int& err) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0) return errno == ENOENT;  // a new file
+  if (st.st_mode & S_IWUSR) return true;
+  err = EACCES;
+  return false;
+}
+
 bool ReplaceFile(const std::string& path, std::string_view bytes, const char* what, int& err) {
-  const std::string tmp = path + ".tmp-" + std::to_string(::getpid());
-  File file = File::Open(tmp, O_WRONLY | O_CREAT | O_TRUNC, err, what);
+  // A file its owner may not write is read-only to everyone here, root included.
+  if (!OwnerMayWrite(path, err)) return false;
+  RemoveStaleTemporaries(path);
+  // A name nobody can foresee, made by this call alone and never through a link planted there.
+  std::string tmp;
+  File file;
+  for (int attempt = 0; attempt < 8 && !file.is_open(); ++attempt) {
+    tmp = TempPrefix(path) + std::to_string(::getpid()) + "-" + RandomSuffix();
+    err = 0;
+    file = File::Open(tmp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, err, what, 0600);
+    if (!file.is_open() && err != EEXIST) return false;
+  }
   if (!file.is_open()) return false;
-  bool ok = file.WriteAt(0, bytes.data(), bytes.size(), what, err) && file.Sync(what, err);
+  bool ok = KeepModeAndOwner(path, file, err) && file.WriteAt(0, bytes.data(), bytes.size(), what, err) &&
+            file.Sync(what, err);
   file.Close();
   ok = ok && RenameFile(tmp, path, what, err);
   if (!ok) {

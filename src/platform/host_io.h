@@ -27,9 +27,9 @@ class File {
   File& operator=(const File&) = delete;
   ~File() { Close(); }
 
-  // open(2) with O_CLOEXEC (new files get mode 0644); errno is left in `err` on failure. An
+  // open(2) with O_CLOEXEC (a new file gets `mode`); errno is left in `err` on failure. An
   // opening that may create the file is a write point labelled `what`.
-  static File Open(const std::string& path, int flags, int& err, const char* what = "create");
+  static File Open(const std::string& path, int flags, int& err, const char* what = "create", mode_t mode = 0644);
 
   bool is_open() const { return fd_ >= 0; }
   int fd() const { return fd_; }
@@ -63,9 +63,17 @@ std::optional<std::string> ReadWholeFile(const std::string& path, int* err = nul
 
 // Replaces the file at `path` by `bytes`, so that a reader, or a crash at any moment, sees the
 // old file or the new one, never a mix: the bytes go to a new file beside it, which is flushed
-// and renamed over it, and the folder is flushed after. False (errno in `err`) when a step
-// fails; the old file is then untouched and the new one removed. `what` labels the write points.
+// and renamed over it, and the folder is flushed after. The new file keeps the old one's mode
+// and owner; it is made under a random name, exclusively and never through a link, and the
+// temporary files of runs killed half-way (their process gone) are removed first. A file whose
+// mode has no owner write bit is not replaced (EACCES), whoever asks. False (errno in `err`)
+// when a step fails; the old file is then untouched and the new one removed. `what` labels the
+// write points.
 bool ReplaceFile(const std::string& path, std::string_view bytes, const char* what, int& err);
+// Gives `replacement` the mode and owner of the file at `original` (nothing when it is missing).
+bool KeepModeAndOwner(const std::string& original, const File& replacement, int& err);
+// Whether the file's owner may write it (true for a missing file); EACCES in `err` when not.
+bool OwnerMayWrite(const std::string& path, int& err);
 
 bool RemoveFile(const std::string& path, const char* what, int& err);
 bool RenameFile(const std::string& from, const std::string& to, const char* what, int& err);

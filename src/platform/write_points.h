@@ -1,6 +1,6 @@
 #pragma once
 // Write points: every operation of the host file toolkit that changes something on disk
-// (creating, writing, cutting, flushing, removing, renaming a file, setting its time) first
+// (creating, writing, cutting, flushing, removing, renaming a file, setting its time or mode) first
 // passes one, where a fault-injection test can stop the process or make the operation fail.
 #include <cstddef>
 #include <cstdint>
@@ -8,7 +8,7 @@
 
 namespace rudoz::platform::io {
 
-enum class WriteKind { Create, Write, Truncate, Sync, Remove, Rename, SetTime };
+enum class WriteKind { Create, Write, Truncate, Sync, Remove, Rename, SetTime, SetMode };
 
 struct WritePoint {
   WriteKind kind;

@@ -12,6 +12,7 @@ namespace rudoz::storage::io {
 using platform::io::CopyFileExclusive;
 using platform::io::ErrorText;
 using platform::io::File;
+using platform::io::KeepModeAndOwner;
 using platform::io::PassWritePoint;
 using platform::io::PathExists;
 using platform::io::RemoveFile;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -115,6 +116,60 @@ TEST_F(HostFiles, AFailedReplacementKeepsTheOldFile) {
     EXPECT_EQ(io::ReadWholeFile(path), "old");
     EXPECT_EQ(Names(), std::vector<std::string>{"f.txt"});
   }
+}
+
+// The replaced file keeps its mode and owner; one its owner may not write is not replaced, even
+// by root.
+TEST_F(HostFiles, AReplacedFileKeepsItsModeAndOwner) {
+  const std::string path = dir_ + "/f.txt";
+  int err = 0;
+  ASSERT_TRUE(io::ReplaceFile(path, "old", "test", err));
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  ASSERT_EQ(::chown(path.c_str(), 1234, 2345), 0);
+  ASSERT_TRUE(io::ReplaceFile(path, "new", "test", err));
+  struct stat st{};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(st.st_uid, 1234u);
+  EXPECT_EQ(st.st_gid, 2345u);
+
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  EXPECT_FALSE(io::ReplaceFile(path, "newer", "test", err));
+  EXPECT_EQ(err, EACCES);
+  EXPECT_EQ(io::ReadWholeFile(path), "new");
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+  EXPECT_EQ(Names(), std::vector<std::string>{"f.txt"});
+}
+
+// A link planted where the temporary file would go must not lead the write elsewhere, and what
+// a killed run left behind goes, unless its writer still lives.
+TEST_F(HostFiles, TheTemporaryFileIsNewAndStaleOnesGo) {
+  const std::string path = dir_ + "/f.txt";
+  const std::string victim = dir_ + "/victim";
+  int err = 0;
+  ASSERT_TRUE(io::ReplaceFile(victim, "precious", "test", err));
+  ASSERT_TRUE(io::ReplaceFile(path, "old", "test", err));
+  const std::string planted = path + ".tmp-" + std::to_string(::getpid());
+  ASSERT_EQ(::symlink(victim.c_str(), planted.c_str()), 0);
+
+  const pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ASSERT_GT(dead, 0);
+  ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
+  const std::string stale = path + ".tmp-" + std::to_string(dead) + "-0123456789abcdef";
+  const std::string live = path + ".tmp-" + std::to_string(::getppid()) + "-0123456789abcdef";
+  ASSERT_TRUE(io::ReplaceFile(stale, "half", "test", err));
+  ASSERT_TRUE(io::ReplaceFile(live, "busy", "test", err));
+
+  ASSERT_TRUE(io::ReplaceFile(path, "new", "test", err));
+  EXPECT_EQ(io::ReadWholeFile(path), "new");
+  EXPECT_EQ(io::ReadWholeFile(victim), "precious");
+  struct stat st{};
+  ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_FALSE(io::PathExists(stale));
+  EXPECT_TRUE(io::PathExists(live));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/errors.h"
+#include "platform/host_io.h"
 #include "support/workstation_builder.h"
 
 namespace rudoz::platform {
@@ -108,15 +109,40 @@ TEST(Workstation, AFailedWriteKeepsTheOldRegistry) {
   const std::string before = ReadHostFile(b.folder() + "/registry.reg");
   std::unique_ptr<IRegistryKey> key;
   ASSERT_EQ(ws->Registry().OpenKey(RootKey::LocalMachine, "A", KEY_ALL_ACCESS, key), ERROR_SUCCESS);
-  // The temporary file the write goes through cannot be created (a folder holds its name).
-  const std::string blocker = b.folder() + "/registry.reg.tmp-" + std::to_string(::getpid());
-  ASSERT_EQ(::mkdir(blocker.c_str(), 0700), 0);
+  // The new file cannot be put in place (the disk is full when it is renamed).
+  io::SetWritePointHook([](const io::WritePoint& p) { return p.kind == io::WriteKind::Rename ? ENOSPC : 0; });
   EXPECT_EQ(key->SetValue("V", REG_DWORD, "\2\0\0\0", 4), ERROR_WRITE_FAULT);
-  ::rmdir(blocker.c_str());
+  io::SetWritePointHook({});
   EXPECT_EQ(ReadHostFile(b.folder() + "/registry.reg"), before);
   RegData d;
   key->QueryValue("V", d);
   EXPECT_EQ(d.bytes[0], 1);
+}
+
+// A registry file whose mode lets nobody write it stays as it is, even for root: the fix fails.
+// A writable one keeps its mode and owner.
+TEST(Workstation, TheFixKeepsTheRegistryFilesModeAndOwner) {
+  WorkstationBuilder b;
+  b.Reg("[HKEY_LOCAL_MACHINE\\A]\n\"V\"=dword:00000001\n");
+  auto ws = b.Open();
+  const std::string file = b.folder() + "/registry.reg";
+  const std::string before = ReadHostFile(file);
+  std::unique_ptr<IRegistryKey> key;
+  ASSERT_EQ(ws->Registry().OpenKey(RootKey::LocalMachine, "A", KEY_ALL_ACCESS, key), ERROR_SUCCESS);
+  ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+  EXPECT_EQ(key->SetValue("V", REG_DWORD, "\2\0\0\0", 4), ERROR_WRITE_FAULT);
+  EXPECT_EQ(ReadHostFile(file), before);
+  struct stat st{};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+
+  ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+  ASSERT_EQ(::chown(file.c_str(), 4321, 4321), 0);
+  EXPECT_EQ(key->SetValue("V", REG_DWORD, "\3\0\0\0", 4), ERROR_SUCCESS);
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(st.st_uid, 4321u);
+  EXPECT_NE(ReadHostFile(file), before);
 }
 
 // A reader running beside a writer that keeps rewriting the registry only ever sees a whole
