@@ -170,10 +170,19 @@ std::optional<std::string> ReadWholeFile(const std::string& path, int* errOut) {
     if (errOut) *errOut = err;
     return std::nullopt;
   };
-  File file = File::Open(path, O_RDONLY, err);
+  // Only regular files: a FIFO would block the reader for ever, a device never end.
+  File file = File::Open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY, err);
   if (!file.is_open()) return fail();
-  const std::int64_t size = file.Size(err);
-  if (size < 0) return fail();
+  struct stat st{};
+  if (::fstat(file.fd(), &st) != 0) {
+    err = errno;
+    return fail();
+  }
+  if (!S_ISREG(st.st_mode)) {
+    err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return fail();
+  }
+  const std::int64_t size = st.st_size;
   // The size is a hint: a file that grows or shrinks meanwhile is read to its end.
   std::string bytes(static_cast<std::size_t>(size), '\0');
   std::size_t done = 0;

@@ -58,7 +58,8 @@ class File {
 std::int64_t ReadSomeAt(int fd, std::int64_t offset, void* buffer, std::size_t n, int& err);
 bool ReadAt(int fd, std::int64_t offset, void* buffer, std::size_t n, int& err);
 
-// The bytes of a file, or nothing (errno in `err`, when given) when it cannot be read.
+// The bytes of a regular file, or nothing (errno in `err`, when given) when it cannot be read or
+// is no regular file (EISDIR for a folder, EINVAL for anything else).
 std::optional<std::string> ReadWholeFile(const std::string& path, int* err = nullptr);
 
 // Replaces the file at `path` by `bytes`, so that a reader, or a crash at any moment, sees the

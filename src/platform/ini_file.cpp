@@ -13,10 +13,12 @@ IniFile IniFile::Parse(std::string_view text, const std::string& file) {
   int lineNo = 0;
   std::size_t start = 0;
   while (start <= text.size()) {
-    std::size_t nl = text.find('\n', start);
+    // CR, LF and CR LF each end a line, as Windows' profile reader reads them.
+    const std::size_t nl = text.find_first_of("\r\n", start);
     std::string_view line = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
     ++lineNo;
-    start = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
+    if (nl == std::string_view::npos) start = text.size() + 1;
+    else start = nl + (text[nl] == '\r' && nl + 1 < text.size() && text[nl + 1] == '\n' ? 2 : 1);
     std::string_view t = TrimBlanks(line);
     if (t.empty() || t.front() == ';' || t.front() == '#') continue;
     auto fail = [&](const std::string& what) {

@@ -5,7 +5,7 @@
 
 namespace rudoz::platform {
 
-bool DecodeUtf8(std::string_view s, std::size_t& pos, char32_t& cp) {
+bool DecodeUtf8(std::string_view s, std::size_t& pos, char32_t& cp, bool allowSurrogates) {
   const unsigned char c = static_cast<unsigned char>(s[pos]);
   std::size_t len;
   char32_t value;
@@ -20,17 +20,27 @@ bool DecodeUtf8(std::string_view s, std::size_t& pos, char32_t& cp) {
     if ((cc & 0xC0) != 0x80) return false;
     value = (value << 6) | (cc & 0x3F);
   }
+  constexpr char32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (value < kSmallest[len] || value > 0x10FFFF) return false;
+  if (!allowSurrogates && value >= 0xD800 && value <= 0xDFFF) return false;
   cp = value;
   pos += len;
   return true;
 }
 
-bool Utf8ToUtf16(std::string_view s, std::u16string& out) {
+std::size_t FindInvalidUtf8(std::string_view s) {
+  char32_t cp;
+  for (std::size_t i = 0; i < s.size();)
+    if (!DecodeUtf8(s, i, cp)) return i;
+  return std::string_view::npos;
+}
+
+bool Utf8ToUtf16(std::string_view s, std::u16string& out, bool allowSurrogates) {
   out.clear();
   std::size_t i = 0;
   while (i < s.size()) {
     char32_t cp;
-    if (!DecodeUtf8(s, i, cp)) return false;
+    if (!DecodeUtf8(s, i, cp, allowSurrogates)) return false;
     if (cp >= 0x10000) {
       cp -= 0x10000;
       out += static_cast<char16_t>(0xD800 + (cp >> 10));

@@ -10,10 +10,14 @@
 namespace rudoz::platform {
 
 // Decodes the code point at s[pos] and moves pos past it; false (pos unchanged) when the bytes
-// there are not a well-formed UTF-8 sequence.
-bool DecodeUtf8(std::string_view s, std::size_t& pos, char32_t& cp);
+// there are not a well-formed UTF-8 sequence: overlong forms, code points above U+10FFFF and
+// encoded surrogates are refused (the last are let through when asked, for the text that
+// Utf16ToUtf8 made of a lone surrogate).
+bool DecodeUtf8(std::string_view s, std::size_t& pos, char32_t& cp, bool allowSurrogates = false);
 // The whole text; false on the first malformed sequence.
-bool Utf8ToUtf16(std::string_view s, std::u16string& out);
+bool Utf8ToUtf16(std::string_view s, std::u16string& out, bool allowSurrogates = false);
+// The position of the first malformed sequence, or npos.
+std::size_t FindInvalidUtf8(std::string_view s);
 // A lone surrogate is kept as its three-byte form, so that nothing is lost.
 std::string Utf16ToUtf8(std::u16string_view s);
 

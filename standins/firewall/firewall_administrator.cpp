@@ -90,8 +90,7 @@ class FirewallAdministrator final : public ComObject<IFirewallAdministrator> {
   // [FirewallAdministrator] Mode, 2 by default. The workstation has checked that it is a 32-bit
   // number; the interface reports it as a signed 32-bit integer.
   static std::int32_t ModeOf(const Workstation& ws) {
-    const std::string text = ws.ini().Get("FirewallAdministrator", "Mode", "2");
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(std::strtoul(text.c_str(), nullptr, 0)));
+    return static_cast<std::int32_t>(FactNumber(ws.ini(), "FirewallAdministrator", "Mode", 2));
   }
 
   FirewallProfile profile_;

@@ -2,6 +2,7 @@
 // lines, value lines with their continuations, comments), each kept as written for the rewrite.
 // Every step is linear in the file: a line is looked at a fixed number of times, a value's
 // continuation lines are appended once, and a value is found among its key's by name.
+#include <algorithm>
 #include <string>
 
 #include "platform/cp1252.h"
@@ -18,6 +19,8 @@ namespace {
 
 constexpr std::string_view kHeader5 = "Windows Registry Editor Version 5.00";
 constexpr std::string_view kHeader4 = "REGEDIT4";
+// Windows keeps no key more than 512 levels below its root.
+constexpr long kMaxKeyDepth = 512;
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -105,10 +108,13 @@ class RegistryExportParser {
       rf_.encoding_ = RegistryFile::Encoding::Utf8;
       text_ = b;
     }
-    if (rf_.encoding_ != RegistryFile::Encoding::Ansi) {
-      char32_t cp;
-      for (std::size_t i = 0; i < text_.size();)
-        if (!DecodeUtf8(text_, i, cp)) FailAt(1, "the file is not valid UTF-8");
+    // Text converted from UTF-16 is well-formed (a lone surrogate is kept as it came).
+    if (rf_.encoding_ == RegistryFile::Encoding::Utf8 || rf_.encoding_ == RegistryFile::Encoding::Utf8Bom) {
+      const std::size_t bad = FindInvalidUtf8(text_);
+      if (bad != std::string_view::npos) {
+        const std::string_view before = text_.substr(0, bad);
+        FailAt(1 + static_cast<int>(std::count(before.begin(), before.end(), '\n')), "the file is not valid UTF-8");
+      }
     }
   }
 
@@ -143,9 +149,13 @@ class RegistryExportParser {
     if (!path.empty() && path.front() == '-') Fail("key deletion is not allowed in a workstation registry");
     const std::string ansiPath = cp1252::FromUtf8(path);
     const std::string folded = FoldKeyPath(ansiPath);
-    if (folded.rfind("HKEY_LOCAL_MACHINE", 0) != 0 && folded.rfind("HKEY_CLASSES_ROOT", 0) != 0)
+    // The root's name ends at the first '\' (HKEY_LOCAL_MACHINEX is no root).
+    const std::string_view root = std::string_view(folded).substr(0, folded.find('\\'));
+    if (root != "HKEY_LOCAL_MACHINE" && root != "HKEY_CLASSES_ROOT")
       Fail("key outside HKEY_LOCAL_MACHINE and HKEY_CLASSES_ROOT: " + std::string(path));
     if (folded.find("\\\\") != std::string::npos) Fail("key path with an empty name");
+    if (std::count(folded.begin(), folded.end(), '\\') > kMaxKeyDepth)
+      Fail("key nested deeper than " + std::to_string(kMaxKeyDepth) + " levels");
     rf_.entries_.push_back({std::string(raw)});
     current_ = &rf_.keys_.Ensure(ansiPath);
     if (current_->headerEntry < 0) current_->headerEntry = static_cast<int>(rf_.entries_.size()) - 1;
@@ -190,7 +200,7 @@ class RegistryExportParser {
     v.type = REG_SZ;
     std::u16string u;
     if (rf_.encoding_ == RegistryFile::Encoding::Ansi) u = cp1252::ToUtf16(cp1252::FromUtf8(s));
-    else Utf8ToUtf16(s, u);
+    else Utf8ToUtf16(s, u, true);  // checked above; a lone surrogate from a UTF-16 file stays
     v.data = Utf16LeBytes(u, true);
   }
 

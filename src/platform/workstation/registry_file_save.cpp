@@ -82,7 +82,7 @@ std::string RegistryFile::Serialize() const {
       return cp1252::FromUtf8(text);
     case Encoding::Utf16Le: {
       std::u16string u;
-      Utf8ToUtf16(text, u);
+      Utf8ToUtf16(text, u, true);  // a lone surrogate read from the file goes back as it came
       const std::vector<std::uint8_t> bytes = Utf16LeBytes(u, false);
       std::string out = "\xFF\xFE";
       out.append(bytes.begin(), bytes.end());
