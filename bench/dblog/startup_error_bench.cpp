@@ -69,7 +69,7 @@ bool TimeScan(const std::string& folder, double& seconds, long& peakKiB) {
   if (pid == 0) {
     auto ws = rudoz::platform::Workstation::Open(folder);
     rudoz::platform::ScopedPlatform scope(*ws);
-    const std::string error = rudoz::ReadStartupError("C:\\Data\\Shop\\SvrMsgs20081203.log");
+    const std::optional<std::string> error = rudoz::ReadStartupError("C:\\Data\\Shop\\SvrMsgs20081203.log");
     ::_exit(error == kExpected ? 0 : 1);
   }
   int status = 0;

@@ -1,4 +1,4 @@
-// The first byte picks the reader; the rest is the file.
+// The first byte picks the reader; the rest is the file (up to 8 MB, see LLVMFuzzerInitialize).
 //  - registry.reg: a file that parses is written back byte for byte, and a value set in it
 //    reads back after a rewrite;
 //  - workstation.ini: parses or names a line, never more;
@@ -71,6 +71,27 @@ void Version(std::string_view bytes) {
 }
 
 }  // namespace
+
+// Inputs up to 8 MB, and a time-out per input: a reader that is not linear in its input shows as
+// a time-out instead of passing unnoticed on small inputs. Flags given on the command line win.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  static std::vector<char*> args;
+  static char maxLen[] = "-max_len=8388608";
+  static char timeout[] = "-timeout=20";
+  bool hasMaxLen = false, hasTimeout = false;
+  for (int i = 0; i < *argc; ++i) {
+    const std::string_view a = (*argv)[i];
+    hasMaxLen = hasMaxLen || a.rfind("-max_len=", 0) == 0;
+    hasTimeout = hasTimeout || a.rfind("-timeout=", 0) == 0;
+  }
+  args.assign(*argv, *argv + *argc);
+  if (!hasMaxLen) args.push_back(maxLen);
+  if (!hasTimeout) args.push_back(timeout);
+  args.push_back(nullptr);
+  *argc = static_cast<int>(args.size()) - 1;
+  *argv = args.data();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;

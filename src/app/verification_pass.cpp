@@ -6,8 +6,8 @@
 #include "dblog/database_config.h"
 #include "dblog/server_logs.h"
 #include "dblog/short_date.h"
-#include "dblog/text_utils.h"
 #include "platform/platform.h"
+#include "platform/windows_path.h"
 #include "probes/installation.h"
 #include "probes/os_info.h"
 #include "probes/service_status.h"
@@ -118,13 +118,16 @@ void CheckDatabaseArea(IPassView& view, TPassResults& results) {
     SetLine(view, TStatusLine::FileName, databaseFile, clGreen);
 
     // With no database file there is no directory to search: no log is found.
-    const TNewestServerLog newest = FindNewestServerLog(dblog_text::ExtractFileDir(databaseFile));
+    const TNewestServerLog newest = FindNewestServerLog(platform::ExtractFileDir(databaseFile));
     if (newest.Date != 0) {
       results.FLastLogPath = newest.Path;
       SetLine(view, TStatusLine::LastStartUpDate, FormatShortDate(newest.Date), clGreen);
-      const std::string errorLine = ReadStartupError(results.FLastLogPath);
-      if (!errorLine.empty())
-        SetLine(view, TStatusLine::StartupStatus, TranslateStartupError(view, results, errorLine), clRed);
+      // A log that cannot be read says nothing about the start: it is no success.
+      const std::optional<std::string> errorLine = ReadStartupError(results.FLastLogPath);
+      if (!errorLine)
+        SetLine(view, TStatusLine::StartupStatus, kLogLoadError, clRed);
+      else if (!errorLine->empty())
+        SetLine(view, TStatusLine::StartupStatus, TranslateStartupError(view, results, *errorLine), clRed);
       else
         SetLine(view, TStatusLine::StartupStatus, kStartedSuccessfully, clGreen);
       // A log found by a later pass can be viewed again after an earlier pass hid the button.

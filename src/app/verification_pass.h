@@ -39,6 +39,7 @@ inline constexpr const char* kNotDetected = "Not detected.";
 inline constexpr const char* kConfigLoadError = "Could not load configuration file.";
 inline constexpr const char* kNeverStarted = "Never started.";
 inline constexpr const char* kStartedSuccessfully = "Started successfully";
+inline constexpr const char* kLogLoadError = "Could not load server log file.";
 }  // namespace pass_texts
 
 // "Ports: %s blocked." with the blocked-ports text.

@@ -1,9 +1,9 @@
 #include "dblog/company_names.h"
 
-#include "probes/installation.h"
-#include "dblog/text_utils.h"
-#include "platform/platform.h"
 #include "platform/ignore_case.h"
+#include "platform/platform.h"
+#include "platform/windows_path.h"
+#include "probes/installation.h"
 
 namespace rudoz {
 
@@ -26,14 +26,14 @@ std::string LocalComputerName() {
 std::string PickCompanyDatabase(const TStringList& databaseFiles, bool wantPractice) {
   for (auto it = databaseFiles.rbegin(); it != databaseFiles.rend(); ++it) {
     const std::string grandparent =
-        dblog_text::ExtractFileName(dblog_text::ExtractFileDir(dblog_text::ExtractFileDir(*it)));
+        platform::ExtractFileName(platform::ExtractFileDir(platform::ExtractFileDir(*it)));
     if (platform::EqualsIgnoreCase(grandparent, "Practice") == wantPractice) return *it;
   }
   return {};
 }
 
 std::string CompanyDataNameFromPath(std::string_view databaseFile) {
-  std::string name = dblog_text::ExtractFileName(dblog_text::ExtractFileDir(databaseFile));
+  std::string name = platform::ExtractFileName(platform::ExtractFileDir(databaseFile));
   if (name.size() > kCompanyDataNameLength) name.resize(kCompanyDataNameLength);
   return name;
 }

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 
-#include "probes/installation.h"
-#include "dblog/text_utils.h"
-#include "platform/platform.h"
 #include "platform/ignore_case.h"
+#include "platform/platform.h"
+#include "platform/text.h"
+#include "probes/installation.h"
 
 namespace rudoz {
 
@@ -19,7 +19,7 @@ constexpr std::array<std::string_view, 6> kSectionNames = {"[RUN]",   "[TIMEOUT]
 
 void ApplyValue(TDBConfigSection section, const std::string& value, TStringList& files, bool keepMissing,
                 TDatabaseConfigSettings& s, const TDBServiceGenerationInfo* facts) {
-  const std::optional<int> number = dblog_text::ParseInt(value);
+  const std::optional<int> number = platform::ParseInt(value);
   switch (section) {
     case dcsRun:
       if (keepMissing || platform::Files().FileExists(value)) files.push_back(value);
@@ -47,7 +47,7 @@ void ApplyValue(TDBConfigSection section, const std::string& value, TStringList&
 }  // namespace
 
 TDBConfigSection ClassifyConfigLine(std::string_view line) {
-  if (dblog_text::Trim(line).empty()) return dcsNone;
+  if (platform::Trim(line).empty()) return dcsNone;
   const std::string upper = platform::FoldCase(line);
   for (std::size_t i = 0; i < kSectionNames.size(); ++i)
     if (upper.find(kSectionNames[i]) != std::string::npos) return static_cast<TDBConfigSection>(i + 1);
@@ -92,7 +92,7 @@ bool ReadDatabaseConfig(const std::string& path, TStringList& databaseFiles, int
   ExtractVersionBlock(lines, generation);
   TDBConfigSection current = dcsNone;
   for (const std::string& raw : lines) {
-    const std::string line(dblog_text::Trim(raw));
+    const std::string line(platform::Trim(raw));
     if (line.empty()) continue;
     const TDBConfigSection section = ClassifyConfigLine(line);
     if (section != dcsNone) current = section;

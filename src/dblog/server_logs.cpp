@@ -2,9 +2,10 @@
 
 #include "dblog/short_date.h"
 #include "dblog/startup_error_scan.h"
-#include "dblog/text_utils.h"
-#include "platform/platform.h"
 #include "platform/ignore_case.h"
+#include "platform/platform.h"
+#include "platform/text.h"
+#include "platform/windows_path.h"
 
 namespace rudoz {
 
@@ -15,7 +16,7 @@ constexpr unsigned kLogPauseMilliseconds = 1000;
 // A whole number of the name's date field, 0 when it is not one. Only the low 16 bits count.
 int DateField(std::string_view name, std::size_t pos, std::size_t len) {
   if (pos >= name.size()) return 0;
-  auto value = dblog_text::ParseInt(name.substr(pos, len));
+  auto value = platform::ParseInt(name.substr(pos, len));
   return value ? static_cast<int>(static_cast<std::uint16_t>(*value)) : 0;
 }
 
@@ -26,12 +27,12 @@ void ListServerLogs(TStringList& list, const std::string& directory, const std::
   list.clear();
   if (directory.empty()) return;
   for (const platform::FindData& entry :
-       platform::Files().FindFiles(dblog_text::IncludeTrailingDelimiter(directory) + prefix + "*" + extension))
+       platform::Files().FindFiles(platform::IncludeTrailingDelimiter(directory) + prefix + "*" + extension))
     list.push_back(entry.name);
 }
 
 double LogDateFromName(std::string_view name, std::string_view prefix) {
-  const std::string file = dblog_text::ExtractFileName(name);
+  const std::string file = platform::ExtractFileName(name);
   const std::size_t p = prefix.size();
   const int year = DateField(file, p, 4);
   const int month = DateField(file, p + 4, 2);
@@ -50,7 +51,7 @@ TNewestServerLog FindNewestServerLog(const std::string& directory) {
     const double date = LogDateFromName(name, kPrefix);
     if (date > newest.Date) {
       newest.Date = date;
-      newest.Path = dblog_text::IncludeTrailingDelimiter(directory) + name;
+      newest.Path = platform::IncludeTrailingDelimiter(directory) + name;
     }
   }
   return newest;
@@ -73,10 +74,10 @@ std::string FindStartupError(const TStringList& lines) {
   return {};
 }
 
-std::string ReadStartupError(const std::string& path) {
+std::optional<std::string> ReadStartupError(const std::string& path, std::size_t memoryBudget) {
   std::unique_ptr<platform::IReadFile> file = OpenTextFileWithRetries(path, kLogPauseMilliseconds);
-  if (!file) return {};
-  return ScanStartupError(*file);
+  if (!file) return std::nullopt;
+  return ScanStartupError(*file, memoryBudget);
 }
 
 }  // namespace rudoz

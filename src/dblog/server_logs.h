@@ -1,9 +1,12 @@
 #pragma once
 // The database server's message logs: finding them beside the company database, the start date
 // in their names, and the scan for the error that ended the server's last start.
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "dblog/startup_error_scan.h"
 #include "dblog/text_file.h"
 
 namespace rudoz {
@@ -35,8 +38,11 @@ bool IsLogStartLine(std::string_view line);
 // The last error line written after the last start or platform line, or empty.
 std::string FindStartupError(const TStringList& lines);
 
-// FindStartupError of the log at path, read with 11 attempts one second apart; empty when the
-// log cannot be read.
-std::string ReadStartupError(const std::string& path);
+// FindStartupError of the log at path, read with 11 attempts one second apart and scanned within
+// the memory budget (dblog/startup_error_scan.h). Nothing when the log cannot be read: held by
+// another process through every attempt, not a regular file, denied, or with an error line
+// longer than the budget allows; a log that cannot be read is no proof of a clean start.
+std::optional<std::string> ReadStartupError(const std::string& path,
+                                            std::size_t memoryBudget = kStartupScanMemoryBudget);
 
 }  // namespace rudoz

@@ -1,44 +1,92 @@
 #include "dblog/startup_error_scan.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string_view>
 
 #include "dblog/server_logs.h"
+#include "platform/host_io.h"
 
 namespace rudoz {
 
 namespace {
 
-constexpr std::size_t kScanChunk = 1 << 20;
+// The longest text a start line is recognised by; a long line is searched in overlapping pieces.
+constexpr std::size_t kLongestMarker = std::max(std::string_view("Database server started at").size(),
+                                                std::string_view("Running on Windows").size());
 
-// Reads count bytes at offset; false on a short read (the file changed under us).
-bool ReadAt(int fd, char* buffer, std::size_t count, std::uint64_t offset) {
-  while (count > 0) {
-    ssize_t n = ::pread(fd, buffer, count, static_cast<off_t>(offset));
-    if (n <= 0) return false;
-    buffer += n;
-    count -= static_cast<std::size_t>(n);
-    offset += static_cast<std::uint64_t>(n);
+bool IsBreak(char c) { return c == '\r' || c == '\n'; }
+
+// The text [0, length) of a host file read through a window of chunk bytes that moves towards
+// the front as the walk goes back.
+class BackwardText {
+ public:
+  BackwardText(int fd, char* window, std::size_t chunk) : fd_(fd), window_(window), chunk_(chunk) {}
+
+  // The byte at pos; false when the file could not be read there.
+  bool At(std::uint64_t pos, char& c) {
+    if (pos < lo_ || pos >= hi_) {
+      hi_ = pos + 1;
+      lo_ = hi_ > chunk_ ? hi_ - chunk_ : 0;
+      int err = 0;
+      if (!platform::io::ReadAt(fd_, static_cast<std::int64_t>(lo_), window_, static_cast<std::size_t>(hi_ - lo_), err)) {
+        lo_ = hi_ = 0;
+        return false;  // a short read: the file changed under us
+      }
+    }
+    c = window_[pos - lo_];
+    return true;
   }
-  return true;
+
+  // Reads [from, from + n) into buffer, from the window when it holds them.
+  bool Read(std::uint64_t from, char* buffer, std::size_t n) {
+    if (from >= lo_ && from + n <= hi_) {
+      std::memcpy(buffer, window_ + (from - lo_), n);
+      return true;
+    }
+    int err = 0;
+    return platform::io::ReadAt(fd_, static_cast<std::int64_t>(from), buffer, n, err);
+  }
+
+ private:
+  int fd_;
+  char* window_;
+  std::size_t chunk_;
+  std::uint64_t lo_ = 0;
+  std::uint64_t hi_ = 0;
+};
+
+enum class LineKind { Other, Error, Start, Unreadable };
+
+// What the line [start, end) is, reading it in pieces of at most `piece` bytes that overlap by
+// the longest marker, so that a marker across two pieces is found.
+LineKind ClassifyLine(BackwardText& text, std::uint64_t start, std::uint64_t end, char* buffer, std::size_t piece) {
+  if (end - start >= 2) {
+    char head[2];
+    if (!text.Read(start, head, 2)) return LineKind::Unreadable;
+    if (IsLogErrorLine(std::string_view(head, 2))) return LineKind::Error;
+  }
+  for (std::uint64_t from = start;;) {
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(piece, end - from));
+    if (!text.Read(from, buffer, n)) return LineKind::Unreadable;
+    if (IsLogStartLine(std::string_view(buffer, n))) return LineKind::Start;
+    if (from + n == end) return LineKind::Other;
+    from += n - (kLongestMarker - 1);
+  }
 }
 
 // The text's length: the bytes before the first NUL, reading the file once front to back.
-bool TextLength(platform::IReadFile& file, std::uint64_t& length) {
+bool TextLength(platform::IReadFile& file, char* buffer, std::size_t chunk, std::uint64_t& length) {
   const std::uint64_t size = file.Size();
-  std::unique_ptr<char[]> buffer(new (std::nothrow) char[kScanChunk]);
-  if (!buffer) return false;
   length = 0;
   while (length < size) {
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kScanChunk, size - length));
-    const std::size_t got = file.Read(buffer.get(), want);
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(chunk, size - length));
+    const std::size_t got = file.Read(buffer, want);
     if (got == 0) break;  // the file shrank: its text ends here
-    if (const void* nul = std::memchr(buffer.get(), '\0', got)) {
-      length += static_cast<std::uint64_t>(static_cast<const char*>(nul) - buffer.get());
+    if (const void* nul = std::memchr(buffer, '\0', got)) {
+      length += static_cast<std::uint64_t>(static_cast<const char*>(nul) - buffer);
       return true;
     }
     length += got;
@@ -46,112 +94,90 @@ bool TextLength(platform::IReadFile& file, std::uint64_t& length) {
   return true;
 }
 
-// Walks the lines of the text [0, length) from the last to the first, as FindStartupError walks
-// a list of lines. Only the tail that the walk has reached is held in memory: it grows towards
-// the front in chunks, and what lies after the current line is dropped when it grows.
-class BackwardLineWalk {
- public:
-  BackwardLineWalk(int fd, std::uint64_t length) : fd_(fd), length_(length), base_(length), top_(length) {}
-
-  // FindStartupError over the text; false when the file could not be read.
-  bool Find(std::string& result) {
-    result.clear();
-    if (length_ == 0) return true;  // no lines
-    std::uint64_t lineEnd = length_;
-    // A break at the very end ends the last line and adds no line of its own.
-    if (!Cover(lineEnd - 1)) return false;
-    if (At(lineEnd - 1) == '\n') {
-      --lineEnd;
-      if (lineEnd > 0) {
-        if (!Cover(lineEnd - 1)) return false;
-        if (At(lineEnd - 1) == '\r') --lineEnd;
-      }
-    } else if (At(lineEnd - 1) == '\r') {
-      --lineEnd;
-    }
-    while (true) {
-      // The line starts just after the nearest break before its end.
-      std::uint64_t start = lineEnd;
-      while (true) {
-        const char* data = buffer_.data();
-        while (start > base_ && data[start - base_ - 1] != '\n' && data[start - base_ - 1] != '\r') --start;
-        if (start > base_ || base_ == 0) break;
-        if (!Grow(lineEnd)) return false;
-      }
-      const std::string_view line(buffer_.data() + (start - base_), static_cast<std::size_t>(lineEnd - start));
-      if (IsLogErrorLine(line)) {
-        result.assign(line);
-        return true;
-      }
-      if (IsLogStartLine(line) || start == 0) return true;
-      // Step back over the break before the line; CR LF is one break.
-      lineEnd = start - 1;
-      if (At(lineEnd) == '\n' && lineEnd > 0) {
-        if (!Cover(lineEnd - 1)) return false;
-        if (At(lineEnd - 1) == '\r') --lineEnd;
-      }
+// FindStartupError over the text [0, length), walking its lines from the last to the first as
+// FindStartupError walks a list of lines.
+std::optional<std::string> WalkBack(BackwardText& text, std::uint64_t length, char* lineBuffer, std::size_t chunk,
+                                    std::size_t longestResult) {
+  if (length == 0) return std::string();  // no lines
+  std::uint64_t lineEnd = length;
+  char c;
+  // A break at the very end ends the last line and adds no line of its own; CR LF is one break.
+  if (!text.At(lineEnd - 1, c)) return std::nullopt;
+  if (IsBreak(c)) {
+    --lineEnd;
+    char before;
+    if (c == '\n' && lineEnd > 0) {
+      if (!text.At(lineEnd - 1, before)) return std::nullopt;
+      if (before == '\r') --lineEnd;
     }
   }
-
- private:
-  char At(std::uint64_t pos) const { return buffer_[static_cast<std::size_t>(pos - base_)]; }
-
-  // Makes the buffer reach down to pos.
-  bool Cover(std::uint64_t pos) {
-    while (pos < base_)
-      if (!Grow(top_)) return false;
-    return true;
-  }
-
-  // Reads the chunk before base_ into the front of the buffer, keeping [base_, keepEnd).
-  bool Grow(std::uint64_t keepEnd) {
-    const std::uint64_t newBase = base_ > chunk_ ? base_ - chunk_ : 0;
-    const std::size_t front = static_cast<std::size_t>(base_ - newBase);
-    const std::size_t kept = static_cast<std::size_t>(keepEnd - base_);
-    try {
-      std::string grown(front + kept, '\0');
-      if (kept > 0) std::memcpy(grown.data() + front, buffer_.data(), kept);
-      if (!ReadAt(fd_, grown.data(), front, newBase)) return false;
-      buffer_.swap(grown);
-    } catch (const std::bad_alloc&) {
-      return false;
+  for (;;) {
+    // The line starts just after the nearest break before its end.
+    std::uint64_t start = lineEnd;
+    while (start > 0) {
+      if (!text.At(start - 1, c)) return std::nullopt;
+      if (IsBreak(c)) break;
+      --start;
     }
-    base_ = newBase;
-    top_ = keepEnd;
-    if (chunk_ < kMaxChunk) chunk_ *= 2;
-    return true;
+    switch (ClassifyLine(text, start, lineEnd, lineBuffer, chunk)) {
+      case LineKind::Unreadable:
+        return std::nullopt;
+      case LineKind::Error: {
+        const std::uint64_t n = lineEnd - start;
+        if (n > longestResult) return std::nullopt;
+        std::string line;
+        try {
+          line.resize(static_cast<std::size_t>(n));
+        } catch (const std::bad_alloc&) {
+          return std::nullopt;
+        }
+        if (!text.Read(start, line.data(), line.size())) return std::nullopt;
+        return line;
+      }
+      case LineKind::Start:
+        return std::string();
+      case LineKind::Other:
+        break;
+    }
+    if (start == 0) return std::string();
+    // Step back over the break before the line; CR LF is one break.
+    lineEnd = start - 1;
+    if (!text.At(lineEnd, c)) return std::nullopt;
+    if (c == '\n' && lineEnd > 0) {
+      char before;
+      if (!text.At(lineEnd - 1, before)) return std::nullopt;
+      if (before == '\r') --lineEnd;
+    }
   }
-
-  static constexpr std::uint64_t kMaxChunk = std::uint64_t{1} << 26;
-  int fd_;
-  std::uint64_t length_;
-  std::string buffer_;  // the bytes [base_, top_) of the text
-  std::uint64_t base_;
-  std::uint64_t top_;
-  std::uint64_t chunk_ = 64 * 1024;
-};
+}
 
 }  // namespace
 
-std::string ScanStartupError(platform::IReadFile& file) {
+std::optional<std::string> ScanStartupError(platform::IReadFile& file, std::size_t memoryBudget) {
+  // Two chunks (the window and a piece of the line being looked at) take half the budget; the
+  // error line found may take the other half.
+  const std::size_t chunk = std::min<std::size_t>(memoryBudget / 4, std::size_t{1} << 20);
+  const std::size_t longestResult = memoryBudget / 2;
+  if (chunk < 2 * kLongestMarker) return std::nullopt;
   const int fd = file.NativeHandle();
   if (fd < 0) {
-    // No host file to read at offsets: read the whole text and split it.
+    // No host file to read at offsets: the whole text must fit.
     const std::uint64_t size = file.Size();
+    if (size > longestResult) return std::nullopt;
     try {
       std::string content(static_cast<std::size_t>(size), '\0');
       content.resize(file.Read(content.data(), content.size()));
       return FindStartupError(SplitTextLines(content));
     } catch (const std::bad_alloc&) {
-      return {};
+      return std::nullopt;
     }
   }
+  std::unique_ptr<char[]> buffers(new (std::nothrow) char[2 * chunk]);
+  if (!buffers) return std::nullopt;
   std::uint64_t length = 0;
-  if (!TextLength(file, length)) return {};
-  std::string result;
-  BackwardLineWalk walk(fd, length);
-  if (!walk.Find(result)) return {};
-  return result;
+  if (!TextLength(file, buffers.get(), chunk, length)) return std::nullopt;
+  BackwardText text(fd, buffers.get(), chunk);
+  return WalkBack(text, length, buffers.get() + chunk, chunk, longestResult);
 }
 
 }  // namespace rudoz

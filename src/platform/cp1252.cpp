@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/utf16.h"
+
 namespace rudoz::cp1252 {
 namespace {
 
@@ -80,27 +82,14 @@ std::string FromUtf8(std::string_view s) {
   out.reserve(s.size());
   std::size_t i = 0;
   while (i < s.size()) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
     char32_t cp = 0;
-    std::size_t len = 0;
-    if (c < 0x80) { cp = c; len = 1; }
-    else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; len = 2; }
-    else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; len = 3; }
-    else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; len = 4; }
-    bool ok = len != 0 && i + len <= s.size();
-    for (std::size_t k = 1; ok && k < len; ++k) {
-      unsigned char cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) ok = false;
-      else cp = (cp << 6) | (cc & 0x3F);
-    }
-    if (!ok) {
+    if (!platform::DecodeUtf8(s, i, cp)) {
       out += '?';
       ++i;
       continue;
     }
     int b = FromUnicode(cp);
     out += b < 0 ? '?' : static_cast<char>(b);
-    i += len;
   }
   return out;
 }

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/host_file.h"
+#include "platform/host_io.h"
 #include "platform/ignore_case.h"
 
 namespace rudoz::platform {
@@ -75,28 +75,16 @@ std::optional<std::string> Find(std::string_view file, std::string_view section,
 }
 
 bool ReplaceAtomically(const std::string& path, const std::string& bytes) {
-  const std::string tmp = path + ".tmp-" + std::to_string(::getpid());
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool ok = true;
-  for (std::size_t done = 0; ok && done < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<std::size_t>(n);
-  }
-  if (ok && ::fsync(fd) != 0) ok = false;
-  if (::close(fd) != 0) ok = false;
-  if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) ::unlink(tmp.c_str());
-  return ok;
+  int err = 0;
+  return io::ReplaceFile(path, bytes, "profile", err);
 }
+
 
 }  // namespace
 
 std::int32_t GetPrivateProfileInt(std::string_view section, std::string_view key, std::int32_t def,
                                   const std::string& hostPath) {
-  auto file = ReadHostFile(hostPath);
+  auto file = io::ReadWholeFile(hostPath);
   if (!file) return def;
   auto value = Find(*file, section, key);
   if (!value) return def;
@@ -114,7 +102,7 @@ std::int32_t GetPrivateProfileInt(std::string_view section, std::string_view key
 bool WritePrivateProfileString(std::string_view section, std::string_view key, std::string_view value,
                                const std::string& hostPath) {
   std::string file;
-  if (auto existing = ReadHostFile(hostPath)) {
+  if (auto existing = io::ReadWholeFile(hostPath)) {
     file = std::move(*existing);
   } else if (::access(hostPath.c_str(), F_OK) == 0) {
     return false;  // there, but unreadable: never overwrite what cannot be kept

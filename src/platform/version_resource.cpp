@@ -1,5 +1,6 @@
 #include "platform/version_resource.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -29,7 +30,7 @@ struct Node {
 };
 
 bool ParseNode(const std::vector<std::uint8_t>& b, std::size_t at, std::size_t limit, Node& n) {
-  auto u16 = [&](std::size_t p) -> std::uint32_t { return b[p] | (b[p + 1] << 8); };
+  auto u16 = [&](std::size_t p) -> std::uint32_t { return LoadLe16(b.data() + p); };
   if (at + 6 > limit) return false;
   std::uint32_t length = u16(at);
   if (length < 6 || at + length > limit) return false;
@@ -84,9 +85,8 @@ bool VerQueryValue(const std::vector<std::uint8_t>& block, std::string_view subB
     if (!found) return false;
   }
   if (node.type == 1) {
-    std::u16string text;
-    for (std::size_t i = 0; i < node.valueLength && node.value + 2 * i + 1 < node.end; ++i)
-      text += static_cast<char16_t>(block[node.value + 2 * i] | (block[node.value + 2 * i + 1] << 8));
+    const std::size_t units = std::min<std::size_t>(node.valueLength, (node.end - std::min(node.end, node.value)) / 2);
+    const std::u16string text = Utf16FromLe(block.data() + node.value, units * 2);
     std::string ansi = cp1252::FromUtf16(text);
     value.assign(ansi.begin(), ansi.end());
     if (value.empty() || value.back() != 0) value.push_back(0);

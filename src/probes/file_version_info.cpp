@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/little_endian.h"
 #include "platform/platform.h"
 #include "platform/version_resource.h"
 
@@ -50,8 +51,7 @@ void TFileVersionInfo::LoadTranslations() {
   if (length == 0) throw EVersionInfoError("Empty translation table");
   translations_.clear();
   for (std::size_t i = 0; i + 4 <= length && i + 4 <= value.size(); i += 4)
-    translations_.push_back(value[i] | (value[i + 1] << 8) | (value[i + 2] << 16) |
-                            (static_cast<std::uint32_t>(value[i + 3]) << 24));
+    translations_.push_back(LoadLe32(value.data() + i));
   if (translations_.empty()) throw EVersionInfoError("Empty translation table");
   defaultTranslation_ = FormatTranslation(translations_[0]);
   translationsLoaded_ = true;

@@ -9,6 +9,8 @@
 #include "platform/errors.h"
 #include "platform/platform.h"
 #include "platform/ignore_case.h"
+#include "platform/text.h"
+#include "platform/windows_path.h"
 #include "probes/os_info.h"
 
 namespace rudoz {
@@ -37,17 +39,6 @@ constexpr const char* kRunServicesValue = "KVPOSDBServiceV8";
 
 constexpr DWORD kManagerAccess = SC_MANAGER_CONNECT | SC_MANAGER_ENUMERATE_SERVICE | SC_MANAGER_QUERY_LOCK_STATUS;
 constexpr DWORD kServiceAccess = SERVICE_QUERY_CONFIG | SERVICE_QUERY_STATUS;
-
-std::string IncludeTrailingDelimiter(std::string s) {
-  if (s.empty() || s.back() != '\\') s += '\\';
-  return s;
-}
-
-std::string Trim(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-  return std::string(s);
-}
 
 // The number a versions 1 to 3 subkey name starts with ("3.0" gives 3); a name that is not a
 // number counts as larger than every allowed number.

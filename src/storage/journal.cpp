@@ -8,6 +8,8 @@
 #include <cstring>
 #include <random>
 
+#include "platform/little_endian.h"
+
 namespace rudoz::storage {
 namespace {
 
@@ -15,14 +17,8 @@ constexpr char kMagic[8] = {'R', 'Z', 'S', 'T', 'J', 'N', 'L', '1'};
 constexpr std::size_t kHeaderBytes = 40;
 constexpr std::size_t kSegmentHead = 24;
 
-void PutU64(std::uint8_t* p, std::uint64_t v) {
-  for (int i = 0; i < 8; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-std::uint64_t GetU64(const std::uint8_t* p) {
-  std::uint64_t v = 0;
-  for (int i = 0; i < 8; ++i) v |= static_cast<std::uint64_t>(p[i]) << (8 * i);
-  return v;
-}
+using platform::LoadLe64;
+using platform::StoreLe64;
 
 std::uint64_t Mix(std::uint64_t h, std::uint64_t w) {
   h ^= w;
@@ -71,10 +67,10 @@ bool Journal::Begin(const std::string& path, std::int64_t original_size, std::ui
   saved_.clear();
   std::uint8_t head[kHeaderBytes];
   std::memcpy(head, kMagic, 8);
-  PutU64(head + 8, static_cast<std::uint64_t>(original_size));
-  PutU64(head + 16, nonce_);
-  PutU64(head + 24, identity);
-  PutU64(head + 32, Checksum(0, head, 32));
+  StoreLe64(head + 8, static_cast<std::uint64_t>(original_size));
+  StoreLe64(head + 16, nonce_);
+  StoreLe64(head + 24, identity);
+  StoreLe64(head + 32, Checksum(0, head, 32));
   bool ok = file_.WriteAt(0, head, kHeaderBytes, "journal header", err);
   if (ok && sync_) ok = file_.Sync("journal header", err) && io::SyncFolderOf(path_, err);
   if (!ok) {
@@ -117,9 +113,9 @@ bool Journal::Protect(const io::File& main, const std::vector<std::pair<std::int
     std::int64_t length = b - a;
     buf.resize(kSegmentHead + static_cast<std::size_t>(length));
     if (!main.ReadAt(a, buf.data() + kSegmentHead, static_cast<std::size_t>(length), err)) return false;
-    PutU64(buf.data(), static_cast<std::uint64_t>(a));
-    PutU64(buf.data() + 8, static_cast<std::uint64_t>(length));
-    PutU64(buf.data() + 16, SegmentChecksum(nonce_, a, length, buf.data() + kSegmentHead));
+    StoreLe64(buf.data(), static_cast<std::uint64_t>(a));
+    StoreLe64(buf.data() + 8, static_cast<std::uint64_t>(length));
+    StoreLe64(buf.data() + 16, SegmentChecksum(nonce_, a, length, buf.data() + kSegmentHead));
     if (!file_.WriteAt(end_, buf.data(), buf.size(), "journal segment", err)) return false;
     end_ += static_cast<std::int64_t>(buf.size());
   }
@@ -174,24 +170,24 @@ std::optional<Journal::Contents> Journal::Read(const std::string& path) {
   if (size < static_cast<std::int64_t>(kHeaderBytes)) return std::nullopt;
   std::uint8_t head[kHeaderBytes];
   if (!f.ReadAt(0, head, kHeaderBytes, err)) return std::nullopt;
-  if (std::memcmp(head, kMagic, 8) != 0 || GetU64(head + 32) != Checksum(0, head, 32)) return std::nullopt;
+  if (std::memcmp(head, kMagic, 8) != 0 || LoadLe64(head + 32) != Checksum(0, head, 32)) return std::nullopt;
   Contents out;
-  out.original_size = static_cast<std::int64_t>(GetU64(head + 8));
-  const std::uint64_t nonce = GetU64(head + 16);
-  out.identity = GetU64(head + 24);
+  out.original_size = static_cast<std::int64_t>(LoadLe64(head + 8));
+  const std::uint64_t nonce = LoadLe64(head + 16);
+  out.identity = LoadLe64(head + 24);
   if (out.original_size < 0) return std::nullopt;
   std::int64_t pos = kHeaderBytes;
   while (size - pos >= static_cast<std::int64_t>(kSegmentHead)) {
     std::uint8_t sh[kSegmentHead];
     if (!f.ReadAt(pos, sh, kSegmentHead, err)) break;
-    auto offset = static_cast<std::int64_t>(GetU64(sh));
-    auto length = static_cast<std::int64_t>(GetU64(sh + 8));
+    auto offset = static_cast<std::int64_t>(LoadLe64(sh));
+    auto length = static_cast<std::int64_t>(LoadLe64(sh + 8));
     if (offset < 0 || length <= 0 || length > size - pos - static_cast<std::int64_t>(kSegmentHead) ||
         offset > out.original_size || length > out.original_size - offset)
       break;
     std::vector<std::uint8_t> data(static_cast<std::size_t>(length));
     if (!f.ReadAt(pos + static_cast<std::int64_t>(kSegmentHead), data.data(), data.size(), err)) break;
-    if (GetU64(sh + 16) != SegmentChecksum(nonce, offset, length, data.data())) break;
+    if (LoadLe64(sh + 16) != SegmentChecksum(nonce, offset, length, data.data())) break;
     out.segments.emplace_back(offset, std::move(data));
     pos += static_cast<std::int64_t>(kSegmentHead) + length;
   }

@@ -3,26 +3,25 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/little_endian.h"
+
 namespace rudoz::storage {
 namespace {
 
-void PutU64(std::uint8_t* p, std::uint64_t v) {
-  for (int i = 0; i < 8; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-std::uint64_t GetU64(const std::uint8_t* p) {
-  std::uint64_t v = 0;
-  for (int i = 0; i < 8; ++i) v |= static_cast<std::uint64_t>(p[i]) << (8 * i);
-  return v;
-}
-void PutI64(std::uint8_t* p, std::int64_t v) { PutU64(p, static_cast<std::uint64_t>(v)); }
-std::int64_t GetI64(const std::uint8_t* p) { return static_cast<std::int64_t>(GetU64(p)); }
+using platform::LoadLe32;
+using platform::LoadLe64;
+using platform::StoreLe32;
+using platform::StoreLe64;
+
+void PutI64(std::uint8_t* p, std::int64_t v) { StoreLe64(p, static_cast<std::uint64_t>(v)); }
+std::int64_t GetI64(const std::uint8_t* p) { return static_cast<std::int64_t>(LoadLe64(p)); }
 void PutF64(std::uint8_t* p, double v) {
   std::uint64_t bits;
   std::memcpy(&bits, &v, 8);
-  PutU64(p, bits);
+  StoreLe64(p, bits);
 }
 double GetF64(const std::uint8_t* p) {
-  std::uint64_t bits = GetU64(p);
+  std::uint64_t bits = LoadLe64(p);
   double v;
   std::memcpy(&v, &bits, 8);
   return v;
@@ -79,9 +78,7 @@ ParsedDirectory ParseDirectory(const Header& header, std::int64_t file_size, con
     return out;
   std::uint8_t count_bytes[kCountSize];
   if (!read(off, count_bytes, kCountSize)) return out;
-  const std::int32_t count = static_cast<std::int32_t>(
-      static_cast<std::uint32_t>(count_bytes[0]) | static_cast<std::uint32_t>(count_bytes[1]) << 8 |
-      static_cast<std::uint32_t>(count_bytes[2]) << 16 | static_cast<std::uint32_t>(count_bytes[3]) << 24);
+  const auto count = static_cast<std::int32_t>(LoadLe32(count_bytes));
   if (count < 0 || (size - kCountSize) / kRecordSize < count) return out;
   out.valid = true;
 
@@ -111,7 +108,7 @@ ParsedDirectory ParseDirectory(const Header& header, std::int64_t file_size, con
 std::vector<std::uint8_t> EncodeDirectory(const std::vector<const EntryRecord*>& records) {
   std::vector<std::uint8_t> out(static_cast<std::size_t>(DirectorySizeFor(static_cast<std::int64_t>(records.size()))));
   auto count = static_cast<std::uint32_t>(records.size());
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(count >> (8 * i));
+  StoreLe32(out.data(), count);
   std::uint8_t* p = out.data() + kCountSize;
   for (const EntryRecord* r : records) {
     EncodeRecord(*r, p);

@@ -1,6 +1,8 @@
 // TFileStorageSystem::Pack: the live entries copied into a fresh file that replaces the old one.
 #include "storage/file_storage.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 
 #include "storage/storage_texts.h"
@@ -86,6 +88,17 @@ void TFileStorageSystem::Pack(bool raise_errors) {
     }
   }
   ResetState();  // closes the old file; the next use reads the packed one
+
+  // The packed copy takes the file's place with the file's mode and owner.
+  {
+    io::File copy = io::File::Open(packed_name, O_RDWR, err);
+    if (!copy.is_open() || !io::KeepModeAndOwner(file_name_, copy, err)) {
+      copy.Close();
+      remove_packed();
+      fail(texts::kPackWriteError, io::ErrorText(err));
+      return;
+    }
+  }
 
   const std::string backup = SiblingName(file_name_, ".saved");
   int ignored = 0;

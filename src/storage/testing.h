@@ -3,14 +3,13 @@
 // host write, truncation, flush, creation, removal and rename), which may stop the process there
 // or answer an errno for the operation to fail with; and a switch that turns the rollback journal
 // off, to show what it protects against.
-#include <functional>
-
 #include "storage/posix_io.h"
 
 namespace rudoz::storage::testing {
 
-using WritePointHook = std::function<int(const io::WritePoint&)>;
-void SetWritePointHook(WritePointHook hook);  // an empty function removes it
+// The toolkit's hook (platform/write_points.h): registry writes pass the same points.
+using platform::io::SetWritePointHook;  // an empty function removes it
+using platform::io::WritePointHook;
 
 void SetJournalEnabled(bool enabled);
 bool JournalEnabled();

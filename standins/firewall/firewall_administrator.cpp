@@ -91,7 +91,7 @@ class FirewallAdministrator final : public ComObject<IFirewallAdministrator> {
   // number; the interface reports it as a signed 32-bit integer.
   static std::int32_t ModeOf(const IMachineFacts& facts) {
     const std::string text = facts.Get("FirewallAdministrator", "Mode", "2");
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(std::strtoul(text.c_str(), nullptr, 0)));
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(std::strtoul(text.c_str(), nullptr, 10)));
   }
 
   FirewallProfile profile_;

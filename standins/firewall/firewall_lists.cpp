@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/errors.h"
+#include "platform/ignore_case.h"
 #include "platform/platform.h"
 #include "platform/ignore_case.h"
 
@@ -29,10 +30,6 @@ std::optional<std::string> ReadString(const std::string& keyPath, const std::str
   } catch (const ERegistryException&) {
     return std::nullopt;
   }
-}
-
-bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && EqualsIgnoreCase(text.substr(0, prefix.size()), prefix);
 }
 
 // Exception data: "<head>:*:Enabled:<name>"; an entry counts only while enabled.

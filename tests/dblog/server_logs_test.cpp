@@ -1,6 +1,7 @@
 #include "dblog/server_logs.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -143,16 +144,25 @@ TEST(ReadStartupError, TextAfterTheFirstNulIsNotScanned) {
   EXPECT_EQ(ReadStartupError("C:\\Logs\\a.log"), "E. before nul");
 }
 
-TEST(ReadStartupError, LockedOrMissingLogHasNoError) {
+// A log that cannot be read gives no answer at all, never "no error": held through every
+// attempt, no regular file (a folder, a FIFO that would block a reader), or no path.
+TEST(ReadStartupError, LogThatCannotBeReadGivesNothing) {
   WorkstationBuilder b;
   b.File("C:\\Data\\Shop\\SvrMsgs20081203.log", "E. failure\r\n")
+      .Dir("C:\\Data\\Shop\\SvrMsgs20081204.log")
+      .Dir("C:\\Data\\Fifo")
       .Ini("[Locks]\nl1=C:\\Data\\Shop\\SvrMsgs20081203.log");
+  b.Write();
+  ASSERT_EQ(::mkfifo(b.HostPath("C:\\Data\\Fifo\\SvrMsgs20081205.log").c_str(), 0644), 0);
   ScopedWorkstation ws(b);
+  for (const char* path : {"C:\\Data\\Shop\\SvrMsgs20081203.log", "C:\\Data\\Shop\\SvrMsgs20081204.log",
+                           "C:\\Data\\Fifo\\SvrMsgs20081205.log"}) {
+    PauseRecorder recorder;
+    EXPECT_EQ(ReadStartupError(path), std::nullopt) << path;
+    EXPECT_EQ(recorder.pauses, std::vector<unsigned>(11, 1000)) << path;
+  }
   PauseRecorder recorder;
-  EXPECT_EQ(ReadStartupError("C:\\Data\\Shop\\SvrMsgs20081203.log"), "");
-  EXPECT_EQ(recorder.pauses, std::vector<unsigned>(11, 1000));
-  recorder.pauses.clear();
-  EXPECT_EQ(ReadStartupError(""), "");
+  EXPECT_EQ(ReadStartupError(""), std::nullopt);
   EXPECT_TRUE(recorder.pauses.empty());
 }
 

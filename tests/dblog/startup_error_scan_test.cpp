@@ -17,10 +17,10 @@ namespace {
 using testing::ScopedWorkstation;
 using testing::WorkstationBuilder;
 
-std::string Scan(const std::string& path) {
+std::optional<std::string> Scan(const std::string& path, std::size_t budget = kStartupScanMemoryBudget) {
   std::unique_ptr<platform::IReadFile> file;
   if (platform::Files().OpenShared(path, file) != platform::ERROR_SUCCESS) return "<unreadable>";
-  return ScanStartupError(*file);
+  return ScanStartupError(*file, budget);
 }
 
 std::string RandomLog(std::mt19937& rng) {
@@ -54,7 +54,15 @@ TEST(ScanStartupError, AnswersAsTheLineWalkOverLoadTextFile) {
     const std::string path = "C:\\Logs\\" + std::to_string(i) + ".log";
     TStringList lines;
     ASSERT_TRUE(LoadTextFile(path, lines, 0));
-    EXPECT_EQ(Scan(path), FindStartupError(lines)) << "case " << i << " of " << texts[i].size() << " bytes";
+    const std::string expected = FindStartupError(lines);
+    EXPECT_EQ(Scan(path), expected) << "case " << i << " of " << texts[i].size() << " bytes";
+    // A small budget reads lines in overlapping pieces; an error line longer than half of it is
+    // no answer.
+    const std::optional<std::string> small = Scan(path, 512);
+    if (expected.size() <= 256)
+      EXPECT_EQ(small, expected) << "case " << i << " with a small budget";
+    else
+      EXPECT_EQ(small, std::nullopt) << "case " << i << " with a small budget";
   }
 }
 
@@ -79,6 +87,23 @@ TEST(ScanStartupError, CrLfSplitAcrossTheChunkBoundary) {
     ScopedWorkstation ws(b);
     EXPECT_EQ(Scan("C:\\Logs\\edge.log"), "E. before") << tail;
   }
+}
+
+// Under a 512 MB limit a log whose error line is followed by a 300 MB line was scanned as
+// "started successfully": the line after the error must not have to fit in memory.
+TEST(ScanStartupError, LongLinesAfterTheErrorFitTheBudget) {
+  const std::string start = "Database server started at 9:00\r\nE. Cannot open transaction log file\r\n";
+  const std::string longLine(3u << 20, 'x');
+  WorkstationBuilder b;
+  b.File("C:\\Logs\\after.log", start + longLine + "\r\n" + longLine);
+  b.File("C:\\Logs\\start.log", "E. before\r\n" + longLine + "Running on Windows" + longLine);
+  b.File("C:\\Logs\\long-error.log", "E. " + longLine + "\r\n");
+  ScopedWorkstation ws(b);
+  constexpr std::size_t kBudget = 1u << 20;
+  EXPECT_EQ(Scan("C:\\Logs\\after.log", kBudget), "E. Cannot open transaction log file");
+  EXPECT_EQ(Scan("C:\\Logs\\start.log", kBudget), "");
+  EXPECT_EQ(Scan("C:\\Logs\\long-error.log", kBudget), std::nullopt);
+  EXPECT_EQ(Scan("C:\\Logs\\long-error.log"), "E. " + longLine);
 }
 
 }  // namespace

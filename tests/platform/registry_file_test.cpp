@@ -99,6 +99,22 @@ TEST(RegistryFile, Regedit4KeepsStringDataAsAnsiBytes) {
   EXPECT_EQ(rf.Serialize(), "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\X]\r\n\"M\"=hex(7):30,00,00\r\n\"S\"=\"caf\xE9\"\r\n");
 }
 
+// A key line "levels" names below HKEY_LOCAL_MACHINE.
+std::string DeepKey(int levels) {
+  std::string line = "[HKEY_LOCAL_MACHINE";
+  for (int i = 0; i < levels; ++i) line += "\\k";
+  return line + "]\n";
+}
+
+TEST(RegistryFile, KeysMayNestAsDeepAsWindowsAllows) {
+  const RegistryFile rf = RegistryFile::Parse("REGEDIT4\n" + DeepKey(512), "ws/registry.reg");
+  std::string path = "HKLM";
+  for (int i = 0; i < 511; ++i) path += "\\K";
+  EXPECT_TRUE(rf.KeyExists(path));
+  EXPECT_EQ(rf.SubKeys(path), std::vector<std::string>{"k"});
+  EXPECT_TRUE(rf.SubKeys(path + "\\k").empty());
+}
+
 struct BrokenCase {
   const char* name;
   std::string text;
@@ -138,7 +154,23 @@ INSTANTIATE_TEST_SUITE_P(
                    "ws/registry.reg, line 2: key outside HKEY_LOCAL_MACHINE and HKEY_CLASSES_ROOT: "
                    "HKEY_CURRENT_USER\\A"},
         BrokenCase{"ContinuationAtEnd", "REGEDIT4\n[HKEY_LOCAL_MACHINE\\A]\n\"x\"=hex:01,\\\n",
-                   "ws/registry.reg, line 3: continuation line missing at the end of the file"}),
+                   "ws/registry.reg, line 3: continuation line missing at the end of the file"},
+        BrokenCase{"LineAfterAContinuation", "REGEDIT4\n[HKEY_LOCAL_MACHINE\\A]\n\"x\"=hex:01,\\\n  02\n\"y\"=dword:\n",
+                   "ws/registry.reg, line 5: bad dword (expected 1 to 8 hexadecimal digits)"},
+        BrokenCase{"TooDeep", "REGEDIT4\n; deep\n" + DeepKey(513),
+                   "ws/registry.reg, line 3: key nested deeper than 512 levels"},
+        BrokenCase{"RootNameRunsOn", "REGEDIT4\n[HKEY_LOCAL_MACHINEX\\A]\n",
+                   "ws/registry.reg, line 2: key outside HKEY_LOCAL_MACHINE and HKEY_CLASSES_ROOT: "
+                   "HKEY_LOCAL_MACHINEX\\A"},
+        BrokenCase{"ShortRootNameRunsOn", "REGEDIT4\n[HKEY_CLASSES_ROOTS]\n",
+                   "ws/registry.reg, line 2: key outside HKEY_LOCAL_MACHINE and HKEY_CLASSES_ROOT: "
+                   "HKEY_CLASSES_ROOTS"},
+        BrokenCase{"OverlongUtf8", "Windows Registry Editor Version 5.00\n[HKLM\\A]\n\"x\"=\"\xC0\xAF\"\n",
+                   "ws/registry.reg, line 3: the file is not valid UTF-8"},
+        BrokenCase{"EncodedSurrogate", "Windows Registry Editor Version 5.00\n\n[HKLM\\\xED\xA0\x80]\n",
+                   "ws/registry.reg, line 3: the file is not valid UTF-8"},
+        BrokenCase{"BeyondUnicode", "\xEF\xBB\xBFWindows Registry Editor Version 5.00\n\"\xF4\x90\x80\x80\"\n",
+                   "ws/registry.reg, line 2: the file is not valid UTF-8"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

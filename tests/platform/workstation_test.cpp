@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/errors.h"
+#include "platform/host_io.h"
 #include "support/workstation_builder.h"
 
 namespace rudoz::platform {
@@ -108,15 +111,40 @@ TEST(Workstation, AFailedWriteKeepsTheOldRegistry) {
   const std::string before = ReadHostFile(b.folder() + "/registry.reg");
   std::unique_ptr<IRegistryKey> key;
   ASSERT_EQ(ws->Registry().OpenKey(RootKey::LocalMachine, "A", KEY_ALL_ACCESS, key), ERROR_SUCCESS);
-  // The temporary file the write goes through cannot be created (a folder holds its name).
-  const std::string blocker = b.folder() + "/registry.reg.tmp-" + std::to_string(::getpid());
-  ASSERT_EQ(::mkdir(blocker.c_str(), 0700), 0);
+  // The new file cannot be put in place (the disk is full when it is renamed).
+  io::SetWritePointHook([](const io::WritePoint& p) { return p.kind == io::WriteKind::Rename ? ENOSPC : 0; });
   EXPECT_EQ(key->SetValue("V", REG_DWORD, "\2\0\0\0", 4), ERROR_WRITE_FAULT);
-  ::rmdir(blocker.c_str());
+  io::SetWritePointHook({});
   EXPECT_EQ(ReadHostFile(b.folder() + "/registry.reg"), before);
   RegData d;
   key->QueryValue("V", d);
   EXPECT_EQ(d.bytes[0], 1);
+}
+
+// A registry file whose mode lets nobody write it stays as it is, even for root: the fix fails.
+// A writable one keeps its mode and owner.
+TEST(Workstation, TheFixKeepsTheRegistryFilesModeAndOwner) {
+  WorkstationBuilder b;
+  b.Reg("[HKEY_LOCAL_MACHINE\\A]\n\"V\"=dword:00000001\n");
+  auto ws = b.Open();
+  const std::string file = b.folder() + "/registry.reg";
+  const std::string before = ReadHostFile(file);
+  std::unique_ptr<IRegistryKey> key;
+  ASSERT_EQ(ws->Registry().OpenKey(RootKey::LocalMachine, "A", KEY_ALL_ACCESS, key), ERROR_SUCCESS);
+  ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+  EXPECT_EQ(key->SetValue("V", REG_DWORD, "\2\0\0\0", 4), ERROR_WRITE_FAULT);
+  EXPECT_EQ(ReadHostFile(file), before);
+  struct stat st{};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+
+  ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+  ASSERT_EQ(::chown(file.c_str(), 4321, 4321), 0);
+  EXPECT_EQ(key->SetValue("V", REG_DWORD, "\3\0\0\0", 4), ERROR_SUCCESS);
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(st.st_uid, 4321u);
+  EXPECT_NE(ReadHostFile(file), before);
 }
 
 // A reader running beside a writer that keeps rewriting the registry only ever sees a whole
@@ -235,8 +263,10 @@ TEST(Workstation, FactsOutsideTheContractAreStartUpErrors) {
     const char* message;
   };
   const Case cases[] = {
-      {"[System]\nMajorVersion=five\n", "line 2: [System] MajorVersion must be a number, not 'five'"},
-      {"[System]\nBuildNumber=-1\n", "line 2: [System] BuildNumber must be a number, not '-1'"},
+      {"[System]\nMajorVersion=five\n", "line 2: [System] MajorVersion must be a decimal number from 0 to 4294967295, not 'five'"},
+      {"[System]\nBuildNumber=-1\n", "line 2: [System] BuildNumber must be a decimal number from 0 to 4294967295, not '-1'"},
+      {"[System]\nMajorVersion=0x2\n", "line 2: [System] MajorVersion must be a decimal number from 0 to 4294967295, not '0x2'"},
+      {"[System]\nBuildNumber=4294967296\n", "line 2: [System] BuildNumber must be a decimal number from 0 to 4294967295, not '4294967296'"},
       {"[System]\n\nProgramDir=Program Files\\Norvex\n",
        "line 3: [System] ProgramDir must be an absolute path such as C:\\Folder, not 'Program Files\\Norvex'"},
       {"[User]\nAdministrator=yes\n", "line 2: [User] Administrator must be one of 0, 1, not 'yes'"},
@@ -246,7 +276,7 @@ TEST(Workstation, FactsOutsideTheContractAreStartUpErrors) {
       {"[Network]\nSockets=flaky\n", "line 2: [Network] Sockets must be one of working, broken, not 'flaky'"},
       {"[WindowsFirewall]\nCurrentProfile=public\n",
        "line 2: [WindowsFirewall] CurrentProfile must be one of standard, domain, not 'public'"},
-      {"[FirewallAdministrator]\nMode=two\n", "line 2: [FirewallAdministrator] Mode must be a number, not 'two'"},
+      {"[FirewallAdministrator]\nMode=two\n", "line 2: [FirewallAdministrator] Mode must be a decimal number from 0 to 4294967295, not 'two'"},
       {"[Network]\nInternet=yes\n", "line 2: [Network] Internet must be one of 0, 1, not 'yes'"},
       {"[System]\nMessageFont=Tahoma\n",
        "line 2: [System] MessageFont must be a face and a size in points such as Tahoma,8, not 'Tahoma'"},
@@ -267,8 +297,73 @@ TEST(Workstation, FactsOutsideTheContractAreStartUpErrors) {
     }
   }
   testing::WorkstationBuilder fine;
-  fine.Ini("[System]\nCommonAppData=\nMajorVersion=0x6\n[Services]\nA=Start Pending\n");
-  EXPECT_NO_THROW(fine.Open());
+  fine.Ini("[System]\nCommonAppData=\nMajorVersion=+06\nMinorVersion=08\nBuildNumber=02600\n[Services]\nA=Start Pending\n");
+  auto ws = fine.Open();
+  OSVERSIONINFOA info{};
+  ASSERT_TRUE(ws->System().GetVersionEx(info));
+  EXPECT_EQ(info.dwMajorVersion, 6u);
+  EXPECT_EQ(info.dwMinorVersion, 8u);
+  EXPECT_EQ(info.dwBuildNumber, 2600u);  // leading zeros are decimal, not octal
+}
+
+// CR, LF and CR LF each end a line of workstation.ini, as Windows' profile reader reads them.
+TEST(Workstation, IniLinesEndAtCrOrLfOrCrLf) {
+  testing::WorkstationBuilder b;
+  b.Ini("[System]\rComputerName=OLDMAC\r\r[User]\r\nAdministrator=0\nShortDateFormat=d.M.yyyy\r");
+  auto ws = b.Open();
+  EXPECT_EQ(ws->ini().Get("System", "ComputerName"), "OLDMAC");
+  EXPECT_FALSE(ws->IsAdministrator());
+  EXPECT_EQ(ws->ini().Get("User", "ShortDateFormat"), "d.M.yyyy");
+  EXPECT_EQ(ws->ini().LineOf("User", "Administrator"), 5);
+}
+
+// Only regular files are read: a folder, a link loop, a FIFO (which would block the reader) or
+// a device (which never ends) under the name of registry.reg or workstation.ini is a start-up
+// error naming the file; so is a link that leads out of the folder.
+TEST(Workstation, OnlyRegularFilesInsideTheFolderAreRead) {
+  struct Case {
+    const char* file;
+    std::function<int(const std::string&)> make;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"workstation.ini", [](const std::string& p) { return ::mkdir(p.c_str(), 0755); }, "not a regular file"},
+      {"workstation.ini", [](const std::string& p) { return ::symlink(p.c_str(), p.c_str()); }, "not a regular file"},
+      {"registry.reg", [](const std::string& p) { return ::mkfifo(p.c_str(), 0644); }, "not a regular file"},
+      {"registry.reg", [](const std::string& p) { return ::symlink("/dev/zero", p.c_str()); }, "not a regular file"},
+      {"workstation.ini", [](const std::string& p) { return ::symlink("/etc/hostname", p.c_str()); },
+       "leads out of the workstation folder"},
+  };
+  for (const Case& c : cases) {
+    testing::WorkstationBuilder b;
+    b.Write();
+    const std::string path = b.folder() + "/" + c.file;
+    ::unlink(path.c_str());
+    ASSERT_EQ(c.make(path), 0) << path;
+    try {
+      Workstation::Open(b.folder());
+      ADD_FAILURE() << c.file << " " << c.message;
+    } catch (const WorkstationError& e) {
+      EXPECT_EQ(std::string(e.what()), path + ": " + c.message);
+    }
+  }
+}
+
+// A link inside the folder that leads out of it names nothing: no path leaves the folder.
+TEST(Workstation, LinksOutOfTheFolderNameNothing) {
+  testing::WorkstationBuilder b;
+  b.File("C:\\Data\\inside.log", "E. inside\n").Dir("C:\\Logs");
+  b.Write();
+  ASSERT_EQ(::symlink("/etc/hostname", b.HostPath("C:\\Logs\\host.log").c_str()), 0);
+  ASSERT_EQ(::symlink(b.HostPath("C:\\Data\\inside.log").c_str(), b.HostPath("C:\\Logs\\linked.log").c_str()), 0);
+  ASSERT_EQ(::symlink("/etc", b.HostPath("C:\\Etc").c_str()), 0);
+  auto ws = b.Open();
+  EXPECT_FALSE(ws->Files().FileExists("C:\\Logs\\host.log"));
+  EXPECT_FALSE(ws->Files().DirectoryExists("C:\\Etc"));
+  EXPECT_FALSE(ws->Files().FileExists("C:\\Etc\\hostname"));
+  EXPECT_TRUE(ws->Files().FileExists("C:\\Logs\\linked.log"));
+  std::unique_ptr<IReadFile> file;
+  EXPECT_EQ(ws->Files().OpenShared("C:\\Logs\\host.log", file), ERROR_FILE_NOT_FOUND);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -55,6 +56,19 @@ TEST_F(PackTest, PackingTwoLiveAndOneDeletedEntryLeavesTwoRecordsAndNoDeadData) 
   EXPECT_FALSE(Exists(backup));
   EXPECT_FALSE(Exists(packed));
   EXPECT_FALSE(Exists(path + "-journal"));
+}
+
+TEST_F(PackTest, ThePackedFileKeepsTheModeAndOwnerOfTheFile) {
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  ASSERT_EQ(::chown(path.c_str(), 1234, 2345), 0);
+  TFileStorageSystem s(path, kReadWriteDenyWrite);
+  s.Pack(true);
+  EXPECT_EQ(AllEntries(s), live);
+  struct stat st{};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(st.st_uid, 1234u);
+  EXPECT_EQ(st.st_gid, 2345u);
 }
 
 TEST_F(PackTest, PackingWritesPendingChangesFirst) {

@@ -1,6 +1,6 @@
 #include "support/workstation_builder.h"
 
-#include "platform/host_file.h"
+#include "platform/host_io.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -65,7 +65,7 @@ std::unique_ptr<platform::Workstation> WorkstationBuilder::Open() {
   return platform::Workstation::Open(folder_);
 }
 
-std::string ReadHostFile(const std::string& path) { return platform::ReadHostFile(path).value_or(std::string()); }
+std::string ReadHostFile(const std::string& path) { return platform::io::ReadWholeFile(path).value_or(std::string()); }
 
 void WriteHostFile(const std::string& path, std::string_view content) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

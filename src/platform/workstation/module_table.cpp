@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/host_file.h"
+#include "platform/host_io.h"
 
 namespace rudoz::platform {
 
@@ -30,7 +30,7 @@ void* ModuleTable::Load(const std::string& hostPath, LONG& error) {
       return m.get();
     }
   }
-  auto bytes = ReadHostFile(hostPath);
+  auto bytes = io::ReadWholeFile(hostPath);
   if (!bytes) {
     error = ERROR_FILE_NOT_FOUND;
     return nullptr;
@@ -59,7 +59,7 @@ void* ModuleTable::Program(const std::optional<std::string>& programHostPath) {
     program_->loads = 1;
     if (programHostPath) {
       program_->hostPath = *programHostPath;
-      if (auto bytes = ReadHostFile(*programHostPath); bytes && IsPeImage(*bytes)) program_->image = std::move(*bytes);
+      if (auto bytes = io::ReadWholeFile(*programHostPath); bytes && IsPeImage(*bytes)) program_->image = std::move(*bytes);
     }
   }
   return program_.get();

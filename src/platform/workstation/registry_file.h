@@ -1,25 +1,20 @@
 #pragma once
-// The registry export format of the Windows registry editor, read into a key tree and written
+// The registry export format of the Windows registry editor, read into a key index and written
 // back whole: version 5 files (UTF-16LE with a byte-order mark, or UTF-8) and REGEDIT4 files
 // (Windows-1252). A rewrite keeps every line it did not change exactly as it was read, so a
 // support technician's comments and the order of keys and values survive the tool's fixes.
+// Reading is in registry_export_parser.cpp, the keys in registry_keys.h, writing the
+// file in registry_file_save.cpp.
 #include <cstdint>
-#include <map>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/ignore_case.h"
+#include "platform/workstation/registry_keys.h"
 #include "platform/win_types.h"
 
 namespace rudoz::platform {
-
-struct RegistryValue {
-  std::string name;                // Windows-1252; empty for the default value
-  DWORD type = REG_NONE;
-  std::vector<std::uint8_t> data;  // as Windows keeps it: string types in UTF-16LE
-};
 
 class RegistryFile {
  public:
@@ -54,24 +49,16 @@ class RegistryFile {
   Encoding encoding() const { return encoding_; }
 
  private:
+  friend class RegistryExportParser;
   struct Entry {
     std::string text;  // UTF-8, every physical line with its own line ending
   };
-  struct Key {
-    std::string path;                            // as stored
-    std::vector<RegistryValue> values;
-    std::vector<int> valueEntries;               // entry of each value, -1 when none yet
-    std::map<std::string, std::string> children; // folded name -> stored name
-    int headerEntry = -1;                        // the key's own line; -1 when only implied
-  };
 
-  Key& EnsureKey(std::string_view path);
-  const Key* FindKey(std::string_view path) const;
   std::string FormatValueLine(const RegistryValue& v) const;
   void InsertEntry(int at, std::string text);
 
   std::vector<Entry> entries_;
-  std::map<std::string, Key> keys_;  // folded full path -> key
+  RegistryKeys keys_;
   Encoding encoding_ = Encoding::Utf8;
   bool version5_ = true;
   std::string eol_ = "\r\n";
@@ -84,8 +71,8 @@ std::vector<std::uint8_t> AnsiData(const RegistryValue& value);
 // any other type.
 std::string StoredText(const RegistryValue& value);
 
-// Canonical form of a key path for look-ups: short root names expanded, leading and trailing
-// backslashes dropped, letters folded to upper case (Windows-1252 aware).
-std::string FoldKeyPath(std::string_view path);
+inline bool IsRegistryStringType(DWORD type) {
+  return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
+}
 
 }  // namespace rudoz::platform

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/text.h"
 #include "platform/workstation/workstation_impl.h"
 
 namespace rudoz::platform {
@@ -32,6 +33,20 @@ bool IsDir(const std::string& p) {
   struct stat st {};
   return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
+// Whether the file a host path leads to (links followed) lies inside the folder.
+bool InsideFolder(const std::string& folder, const std::string& path) {
+  char* realFolder = ::realpath(folder.c_str(), nullptr);
+  char* realPath = ::realpath(path.c_str(), nullptr);
+  bool inside = false;
+  if (realFolder && realPath) {
+    const std::string_view f(realFolder), p(realPath);
+    inside = p == f || (p.size() > f.size() && p.substr(0, f.size()) == f && (f == "/" || p[f.size()] == '/'));
+  }
+  std::free(realFolder);
+  std::free(realPath);
+  return inside;
+}
+
 bool Exists(const std::string& p) {
   struct stat st {};
   return ::stat(p.c_str(), &st) == 0;
@@ -65,11 +80,7 @@ void ValidateFacts(const IniFile& ini, const std::string& file) {
   auto number = [&](std::string_view section, std::string_view key) {
     if (!ini.HasKey(section, key)) return;
     const std::string v = ini.Get(section, key);
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long n = std::strtoul(v.c_str(), &end, 0);
-    if (v.empty() || !end || *end != '\0' || errno == ERANGE || n > 0xFFFFFFFFul || v[0] == '-')
-      fail(section, key, "must be a number, not '" + v + "'");
+    if (!ParseFactNumber(v)) fail(section, key, "must be a decimal number from 0 to 4294967295, not '" + v + "'");
   };
   auto oneOf = [&](std::string_view section, std::string_view key, std::initializer_list<std::string_view> allowed) {
     if (!ini.HasKey(section, key)) return;
@@ -115,7 +126,28 @@ void ValidateFacts(const IniFile& ini, const std::string& file) {
   number("FirewallAdministrator", "Mode");
 }
 
+// The file the folder must hold as a regular file (a link to one inside the folder counts); a
+// folder, a FIFO, a device or a link that leads nowhere or out of the folder under its name is a
+// start-up error. False when nothing is there.
+bool RequireRegularFile(const std::string& folder, const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return false;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) throw WorkstationError(path + ": not a regular file");
+  if (!InsideFolder(folder, path)) throw WorkstationError(path + ": leads out of the workstation folder");
+  return true;
+}
+
 }  // namespace
+
+std::optional<std::uint32_t> ParseFactNumber(std::string_view text) {
+  const std::optional<std::int64_t> n = ParseDecimal(text);
+  if (!n || *n < 0 || *n > 0xFFFFFFFFLL) return std::nullopt;
+  return static_cast<std::uint32_t>(*n);
+}
+
+std::uint32_t FactNumber(const IniFile& ini, std::string_view section, std::string_view key, std::uint32_t def) {
+  return ParseFactNumber(ini.Get(section, key)).value_or(def);
+}
 
 std::unique_ptr<Workstation> Workstation::Open(const std::string& folder) {
   if (!IsDir(folder)) throw WorkstationError("Workstation folder " + folder + " does not exist");
@@ -123,10 +155,10 @@ std::unique_ptr<Workstation> Workstation::Open(const std::string& folder) {
   ws->folder_ = folder;
   while (ws->folder_.size() > 1 && ws->folder_.back() == '/') ws->folder_.pop_back();
   const std::string reg = ws->folder_ + "/registry.reg";
-  if (!Exists(reg)) throw WorkstationError(reg + ": the workstation has no registry.reg");
+  if (!RequireRegularFile(ws->folder_, reg)) throw WorkstationError(reg + ": the workstation has no registry.reg");
   ws->registry_ = RegistryFile::Load(reg, reg);
   const std::string ini = ws->folder_ + "/workstation.ini";
-  if (Exists(ini)) {
+  if (RequireRegularFile(ws->folder_, ini)) {
     ws->ini_ = IniFile::Load(ini, ini);
     ValidateFacts(ws->ini_, ini);
   }
@@ -218,6 +250,8 @@ std::optional<std::string> Workstation::Resolve(std::string_view windowsPath) co
     if (!entry) return std::nullopt;
     host += "/" + *entry;
   }
+  // No path leaves the folder, also not through a link inside it.
+  if (!InsideFolder(folder_, host)) return std::nullopt;
   return host;
 }
 

@@ -2,7 +2,9 @@
 // The workstation folder: a folder that stands for one Windows machine (its registry export,
 // the facts Windows keeps outside the registry, its drives as folders). Every platform service
 // of the tool is answered from it.
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -65,5 +67,11 @@ class Workstation final : public Platform {
   } facts_{ini_};
   std::unique_ptr<Services_> services_;
 };
+
+// A number of workstation.ini: decimal digits with an optional sign (leading zeros are decimal),
+// from 0 to 4294967295 (the DWORD Windows keeps); nothing otherwise.
+std::optional<std::uint32_t> ParseFactNumber(std::string_view text);
+// The number of a fact, or `def` when the key is missing (the folder was checked on opening).
+std::uint32_t FactNumber(const IniFile& ini, std::string_view section, std::string_view key, std::uint32_t def);
 
 }  // namespace rudoz::platform

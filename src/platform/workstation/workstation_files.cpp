@@ -9,7 +9,7 @@
 
 
 #include "platform/errors.h"
-#include "platform/host_file.h"
+#include "platform/host_io.h"
 #include "platform/workstation/module_table.h"
 #include "platform/workstation/registry_file.h"
 #include "platform/version_resource.h"
@@ -56,18 +56,17 @@ class HostReadFile final : public IReadFile {
     return ::fstat(fd_, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
   }
   std::size_t Read(void* buffer, std::size_t size) override {
-    std::size_t done = 0;
-    while (done < size) {
-      ssize_t n = ::read(fd_, static_cast<char*>(buffer) + done, size - done);
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
-    }
-    return done;
+    int err = 0;
+    const std::int64_t got = io::ReadSomeAt(fd_, position_, buffer, size, err);
+    if (got <= 0) return 0;
+    position_ += got;
+    return static_cast<std::size_t>(got);
   }
   int NativeHandle() const override { return fd_; }
 
  private:
   int fd_;
+  std::int64_t position_ = 0;
 };
 
 bool StatIs(const std::optional<std::string>& host, bool dir) {
@@ -241,7 +240,7 @@ class WsModules final : public IModules {
       error = ERROR_FILE_NOT_FOUND;
       return false;
     }
-    auto image = ReadHostFile(*host);
+    auto image = io::ReadWholeFile(*host);
     if (!image) {
       error = ERROR_ACCESS_DENIED;
       return false;

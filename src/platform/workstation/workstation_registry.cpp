@@ -2,6 +2,7 @@
 
 #include "platform/cp1252.h"
 #include "platform/errors.h"
+#include "platform/utf16.h"
 #include "platform/workstation/workstation_impl.h"
 
 namespace rudoz::platform {
@@ -16,8 +17,6 @@ std::string FullPath(RootKey root, std::string_view path) {
   while (!path.empty() && path.back() == '\\') path.remove_suffix(1);
   return path.empty() ? RootName(root) : RootName(root) + "\\" + std::string(path);
 }
-
-bool IsStringType(DWORD t) { return t == REG_SZ || t == REG_EXPAND_SZ || t == REG_MULTI_SZ; }
 
 class WsKey final : public IRegistryKey {
  public:
@@ -47,12 +46,8 @@ class WsKey final : public IRegistryKey {
     if (!writable_) return ERROR_ACCESS_DENIED;
     std::vector<std::uint8_t> stored;
     const auto* bytes = static_cast<const std::uint8_t*>(data);
-    if (IsStringType(type)) {
-      std::u16string u = cp1252::ToUtf16(std::string_view(reinterpret_cast<const char*>(bytes), size));
-      for (char16_t c : u) {
-        stored.push_back(static_cast<std::uint8_t>(c & 0xFF));
-        stored.push_back(static_cast<std::uint8_t>(c >> 8));
-      }
+    if (IsRegistryStringType(type)) {
+      stored = Utf16LeBytes(cp1252::ToUtf16(std::string_view(reinterpret_cast<const char*>(bytes), size)), false);
     } else {
       stored.assign(bytes, bytes + size);
     }

@@ -7,14 +7,6 @@
 namespace rudoz::platform {
 namespace {
 
-DWORD IniNumber(const IniFile& ini, std::string_view sec, std::string_view key, DWORD def) {
-  std::string v = ini.Get(sec, key);
-  if (v.empty()) return def;
-  char* end = nullptr;
-  unsigned long n = std::strtoul(v.c_str(), &end, 0);
-  return (end && *end == '\0') ? static_cast<DWORD>(n) : def;
-}
-
 // S-1-5-32-544 in its binary form.
 constexpr std::uint8_t kAdministratorsSid[16] = {1, 2, 0, 0, 0, 0, 0, 5, 32, 0, 0, 0, 0x20, 0x02, 0, 0};
 
@@ -24,10 +16,10 @@ class WsSystem final : public ISystemInfo {
 
   bool GetVersionEx(OSVERSIONINFOA& info) const override {
     const IniFile& ini = ws_.ini();
-    info.dwPlatformId = IniNumber(ini, "System", "PlatformId", 2);
-    info.dwMajorVersion = IniNumber(ini, "System", "MajorVersion", 5);
-    info.dwMinorVersion = IniNumber(ini, "System", "MinorVersion", 1);
-    info.dwBuildNumber = IniNumber(ini, "System", "BuildNumber", 2600);
+    info.dwPlatformId = FactNumber(ini, "System", "PlatformId", 2);
+    info.dwMajorVersion = FactNumber(ini, "System", "MajorVersion", 5);
+    info.dwMinorVersion = FactNumber(ini, "System", "MinorVersion", 1);
+    info.dwBuildNumber = FactNumber(ini, "System", "BuildNumber", 2600);
     info.szCSDVersion = ini.HasKey("System", "CSDVersion") ? ini.Get("System", "CSDVersion") : "Service Pack 3";
     if (info.szCSDVersion.size() > 127) info.szCSDVersion.resize(127);
     return true;
