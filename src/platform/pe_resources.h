@@ -13,7 +13,6 @@
 namespace rudoz::platform {
 
 inline constexpr LONG ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
-inline constexpr LONG ERROR_BAD_EXE_FORMAT = 193;
 
 inline constexpr std::uint16_t RT_RCDATA = 10;
 inline constexpr std::uint16_t RT_VERSION = 16;

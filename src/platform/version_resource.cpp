@@ -6,7 +6,9 @@
 
 #include "platform/cp1252.h"
 #include "platform/ignore_case.h"
+#include "platform/little_endian.h"
 #include "platform/pe_resources.h"
+#include "platform/utf16.h"
 
 namespace rudoz::platform {
 

@@ -92,7 +92,9 @@ TEST_F(EngineTest, NavigationOverTheEngine) {
     EXPECT_EQ(seen, n);
     EXPECT_TRUE(q_.Eof());
     if (n == 0) continue;
-    if (n == 3) EXPECT_EQ(q_.RowsPerFetch(), 3);
+    if (n == 3) {
+      EXPECT_EQ(q_.RowsPerFetch(), 3);
+    }
     ASSERT_TRUE(q_.Last());
     EXPECT_EQ(Id(), n);
     while (q_.Prior()) EXPECT_EQ(Id(), --seen);
