@@ -24,6 +24,8 @@ std::string SystemErrorText(HRESULT code) {
       {0x80070003u, "The system cannot find the path specified"},
       {0x80070005u, "Access is denied"},
       {0x80070020u, "The process cannot access the file because it is being used by another process"},
+      {0x8007007Eu, "The specified module could not be found"},
+      {0x800700C1u, "%1 is not a valid Win32 application"},
       {0x80070424u, "The specified service does not exist as an installed service"},
       {0x80020006u, "Unknown name"},
       {0x80020003u, "Member not found"},

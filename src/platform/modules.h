@@ -12,8 +12,19 @@ namespace rudoz::platform {
 class IModules {
  public:
   virtual ~IModules() = default;
-  // LoadLibrary: nullptr on failure (error set to the Win32 error).
+  // LoadLibraryA: nullptr on failure (error set to the Win32 error). A bare name (no directory
+  // part; ".dll" added when it has no extension) is looked for in Windows' order: the program
+  // directory, the current directory, C:\Windows\System32, then the directories of the machine's
+  // PATH. A name found nowhere fails with ERROR_MOD_NOT_FOUND.
   virtual void* LoadLibrary(std::string_view path, LONG& error) = 0;
+  // SearchPathA(nullptr, file, nullptr): the full Windows path of the first file of that name in
+  // the same order, or empty with ERROR_FILE_NOT_FOUND.
+  virtual std::string SearchPath(std::string_view file, LONG& error) const = 0;
+  // The process's current directory (no trailing delimiter except at a drive root); the program
+  // directory at start.
+  virtual std::string GetCurrentDirectory() const = 0;
+  // SetCurrentDirectoryA: false with ERROR_FILE_NOT_FOUND when the directory does not exist.
+  virtual bool SetCurrentDirectory(std::string_view path, LONG& error) = 0;
   virtual void* GetProcAddress(void* module, const char* name) const = 0;
   virtual void FreeLibrary(void* module) = 0;
   // GetFileVersionInfoSizeA: 0 with error set when the file has no version resource.

@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <filesystem>
+
 
 #include "platform/errors.h"
 #include "platform/host_file.h"
@@ -128,20 +131,92 @@ class WsFiles final : public IFileSystem {
   Workstation& ws_;
 };
 
+// A module name without a directory part is searched for; anything else names one file.
+bool IsBareName(std::string_view name) { return name.find_first_of("\\/:") == std::string_view::npos; }
+
+std::string WithoutTrailingDelimiter(std::string dir) {
+  while (dir.size() > 3 && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
+  return dir;
+}
+
+// %SystemRoot% and %windir% of the machine's PATH entries.
+std::string ExpandSystemRoot(std::string entry) {
+  for (const char* var : {"%SystemRoot%", "%windir%"}) {
+    for (;;) {
+      const std::string folded = FoldCase(entry);
+      const auto at = folded.find(FoldCase(var));
+      if (at == std::string::npos) break;
+      entry.replace(at, std::strlen(var), "C:\\Windows");
+    }
+  }
+  return entry;
+}
+
 class WsModules final : public IModules {
  public:
   explicit WsModules(Workstation& ws) : ws_(ws) {}
 
   void* LoadLibrary(std::string_view path, LONG& error) override {
-    auto host = ws_.Resolve(path);
-    if (!StatIs(host, false)) {
-      error = ERROR_FILE_NOT_FOUND;
+    std::optional<std::string> host;
+    if (IsBareName(path)) {
+      std::string name(path);
+      if (name.find('.') == std::string::npos) name += ".dll";
+      for (const std::string& dir : SearchDirectories()) {
+        host = ws_.Resolve(dir + "\\" + name);
+        if (StatIs(host, false)) break;
+        host.reset();
+      }
+    } else {
+      host = ws_.Resolve(WithCurrentDirectory(path));
+      if (!StatIs(host, false)) host.reset();
+    }
+    if (!host) {
+      error = ERROR_MOD_NOT_FOUND;
       return nullptr;
     }
-    void* h = ::dlopen(host->c_str(), RTLD_NOW | RTLD_LOCAL);
-    error = h ? ERROR_SUCCESS : 193;  // ERROR_BAD_EXE_FORMAT
+    // dlopen searches its own paths for a name without a slash; it only ever gets a full path.
+    std::error_code ec;
+    const std::string absolute = std::filesystem::absolute(*host, ec).string();
+    void* h = ::dlopen(absolute.c_str(), RTLD_NOW | RTLD_LOCAL);
+    error = h ? ERROR_SUCCESS : ERROR_BAD_EXE_FORMAT;
     return h;
   }
+
+  std::string SearchPath(std::string_view file, LONG& error) const override {
+    if (!IsBareName(file)) {
+      const std::string full = ws_.Normalize(WithCurrentDirectory(file));
+      if (StatIs(ws_.Resolve(full), false)) {
+        error = ERROR_SUCCESS;
+        return full;
+      }
+    } else {
+      for (const std::string& dir : SearchDirectories()) {
+        const std::string full = ws_.Normalize(dir + "\\" + std::string(file));
+        if (StatIs(ws_.Resolve(full), false)) {
+          error = ERROR_SUCCESS;
+          return full;
+        }
+      }
+    }
+    error = ERROR_FILE_NOT_FOUND;
+    return {};
+  }
+
+  std::string GetCurrentDirectory() const override {
+    return current_.empty() ? WithoutTrailingDelimiter(ws_.Files().ProgramDir()) : current_;
+  }
+
+  bool SetCurrentDirectory(std::string_view path, LONG& error) override {
+    const std::string full = ws_.Normalize(WithCurrentDirectory(path));
+    if (full.empty() || !StatIs(ws_.Resolve(full), true)) {
+      error = ERROR_FILE_NOT_FOUND;
+      return false;
+    }
+    current_ = WithoutTrailingDelimiter(full);
+    error = ERROR_SUCCESS;
+    return true;
+  }
+
   void* GetProcAddress(void* module, const char* name) const override {
     return module && name ? ::dlsym(module, name) : nullptr;
   }
@@ -176,7 +251,41 @@ class WsModules final : public IModules {
     block = std::move(*res);
     return true;
   }
+  // A relative path with a directory part is relative to the current directory.
+  std::string WithCurrentDirectory(std::string_view path) const {
+    const bool absolute = (path.size() >= 2 && path[1] == ':') || (!path.empty() && (path[0] == '\\' || path[0] == '/'));
+    if (absolute) return std::string(path);
+    return GetCurrentDirectory() + "\\" + std::string(path);
+  }
+
+  // Windows' order for a bare module name.
+  std::vector<std::string> SearchDirectories() const {
+    std::vector<std::string> dirs = {WithoutTrailingDelimiter(ws_.Files().ProgramDir()), GetCurrentDirectory(),
+                                     "C:\\Windows\\System32"};
+    std::unique_ptr<IRegistryKey> key;
+    if (ws_.Registry().OpenKey(RootKey::LocalMachine, "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment",
+                               KEY_READ, key) == ERROR_SUCCESS) {
+      RegData data;
+      if (key->QueryValue("Path", data) == ERROR_SUCCESS && (data.type == REG_SZ || data.type == REG_EXPAND_SZ)) {
+        std::string path(data.bytes.begin(), data.bytes.end());
+        path = path.substr(0, path.find('\0'));
+        std::size_t start = 0;
+        while (start <= path.size()) {
+          const auto semi = path.find(';', start);
+          std::string entry = path.substr(start, semi == std::string::npos ? std::string::npos : semi - start);
+          while (!entry.empty() && entry.front() == ' ') entry.erase(entry.begin());
+          while (!entry.empty() && entry.back() == ' ') entry.pop_back();
+          if (!entry.empty()) dirs.push_back(WithoutTrailingDelimiter(ExpandSystemRoot(entry)));
+          if (semi == std::string::npos) break;
+          start = semi + 1;
+        }
+      }
+    }
+    return dirs;
+  }
+
   Workstation& ws_;
+  std::string current_;
 };
 
 }  // namespace
