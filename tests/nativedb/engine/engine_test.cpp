@@ -67,7 +67,7 @@ TEST_F(EngineTest, InterfaceVersionsOfTheLibraryBuilds) {
   struct {
     const char* file;
     int version;
-  } cases[] = {{"dblib9.dll", 9}, {"dblib_if5.dll", 5}, {"dblib_if4.dll", 4}, {"dblib_noexplain.dll", 10}};
+  } cases[] = {{"dblib9.dll", 9}, {"dblib_if5.dll", 5}, {"dblib_if4.dll", 4}, {"dblib_noexplain.dll", 11}};
   for (const auto& c : cases) {
     TAsaSession s;
     Login(s, c.file);
@@ -154,7 +154,8 @@ TEST_F(EngineTest, TransactionsCommitAndRollBack) {
   session_.StartTransaction();
   Exec("insert into N values (1, 'one')");
   session_.Rollback();
-  Exec("insert into N values (2, 'two')");  // committed automatically
+  ASSERT_TRUE(q_.PrepareStatement("insert into N values (?, ?)"));
+  ASSERT_TRUE(q_.ExecuteStatement({Variant(2), Variant("two")}));  // committed automatically
   TAsaSession other;
   Login(other);
   other.Connect();
