@@ -108,7 +108,6 @@ QImage TKVPOSRichLabel::ClassPicture(const std::string& data) {
 
 QByteArray TKVPOSRichLabel::FetchWebPicture(const std::string&) { return {}; }
 
-void TKVPOSRichLabel::PlaceTable(RichWalk&, xml::TMyXMLElement&) {}
 void TKVPOSRichLabel::PlaceInput(RichWalk&, xml::TMyXMLElement&) {}
 
 }  // namespace rudoz::ui

@@ -3,6 +3,7 @@
 // metrics and read what a paint really drew.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
