@@ -30,6 +30,7 @@ class Workstation final : public Platform {
   ISystemInfo& System() override;
   IFileSystem& Files() override;
   IModules& Modules() override;
+  const IMachineFacts* Facts() const override { return &facts_; }
 
   const std::string& folder() const { return folder_; }
   const IniFile& ini() const { return ini_; }
@@ -54,6 +55,14 @@ class Workstation final : public Platform {
   std::string folder_;
   RegistryFile registry_;
   IniFile ini_;
+  // The stand-ins' facts are the sections of workstation.ini.
+  struct IniFacts final : IMachineFacts {
+    explicit IniFacts(const IniFile& file) : ini(file) {}
+    std::string Get(std::string_view section, std::string_view key, std::string_view def) const override {
+      return ini.Get(section, key, def);
+    }
+    const IniFile& ini;
+  } facts_{ini_};
   std::unique_ptr<Services_> services_;
 };
 
