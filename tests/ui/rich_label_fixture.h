@@ -13,6 +13,7 @@
 #include "ui/qt_text.h"
 #include "ui/rich_fonts.h"
 #include "ui/rich_label.h"
+#include "xml/my_xml.h"
 
 namespace rudoz::ui {
 inline void PrintTo(const TRect& r, std::ostream* os) {
