@@ -164,6 +164,8 @@ class TKVPOSRichLabel : public QWidget {
 
   // The parsed document (nullptr before the first parse).
   const xml::TMyXMLDocument* Document() const { return doc_.get(); }
+  // How many pictures the label has loaded since the markup was last parsed.
+  int PictureCount() const;
   // The program's directory with a trailing delimiter.
   const std::string& ProgramDirectory() const { return programDir_; }
   void SetProgramDirectory(std::string directory) { programDir_ = std::move(directory); }

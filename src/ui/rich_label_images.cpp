@@ -12,6 +12,7 @@
 #include "ui/qt_text.h"
 #include "ui/rich_label.h"
 #include "ui/rich_walk.h"
+#include "ui/web_fetch.h"
 #include "xml/my_xml.h"
 
 namespace rudoz::ui {
@@ -85,6 +86,8 @@ void* TKVPOSRichLabel::EnterStorage(const std::string& name) {
 
 void TKVPOSRichLabel::LeaveStorage(void*) { storages_->Leave(); }
 
+int TKVPOSRichLabel::PictureCount() const { return pictures_->Count(); }
+
 storage::TFileStorageSystem* TKVPOSRichLabel::CurrentStorage() const { return storages_->Current(); }
 
 QImage TKVPOSRichLabel::ClassPicture(const std::string& data) {
@@ -106,9 +109,7 @@ QImage TKVPOSRichLabel::ClassPicture(const std::string& data) {
   return {};
 }
 
-QByteArray TKVPOSRichLabel::FetchWebPicture(const std::string&) { return {}; }
+QByteArray TKVPOSRichLabel::FetchWebPicture(const std::string& url) { return FetchWeb(ToQString(url), LabelWebLimits()); }
 
-void TKVPOSRichLabel::PlaceTable(RichWalk&, xml::TMyXMLElement&) {}
-void TKVPOSRichLabel::PlaceInput(RichWalk&, xml::TMyXMLElement&) {}
 
 }  // namespace rudoz::ui

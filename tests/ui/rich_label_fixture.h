@@ -3,6 +3,7 @@
 // metrics and read what a paint really drew.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
@@ -12,6 +13,7 @@
 #include "ui/qt_text.h"
 #include "ui/rich_fonts.h"
 #include "ui/rich_label.h"
+#include "xml/my_xml.h"
 
 namespace rudoz::ui {
 inline void PrintTo(const TRect& r, std::ostream* os) {
