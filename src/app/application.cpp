@@ -3,10 +3,14 @@
 #include <exception>
 
 #include "app/qt_message_boxes.h"
+#include "ui/program_icon.h"
 
 namespace rudoz {
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  // Every window of the program shows the program's icon.
+  setWindowIcon(ui::ProgramIcon());
+}
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
   try {

@@ -1,34 +1,28 @@
 #include "app/console_report.h"
 
 #include <exception>
+#include <optional>
 
+#include "app/main_window_layout.h"
 #include "app/startup_check.h"
 #include "app/verification_pass.h"
 #include "platform/cp1252.h"
 
 namespace rudoz {
 
-const char* StatusLineCaption(TStatusLine line) {
-  switch (line) {
-    case TStatusLine::InstallType:
-      return "RUDOZ install type:";
-    case TStatusLine::ServiceStatus:
-      return "RUDOZ DB Service Status:";
-    case TStatusLine::TcpIp:
-      return "TCP/IP Protocol:";
-    case TStatusLine::WinFirewall:
-      return "Windows Firewall Status:";
-    case TStatusLine::OtherFirewall:
-      return "3-rd Party Firewall Status:";
-    case TStatusLine::FileName:
-      return "File Name:";
-    case TStatusLine::LastStartUpDate:
-      return "Last Started:";
-    case TStatusLine::StartupStatus:
-      return "Startup Status:";
+namespace {
+
+// A caption as a person reads it: the accelerator's '&' dropped ("&&" stays one '&').
+std::string WithoutAccelerator(const char* caption) {
+  std::string out;
+  for (const char* c = caption; *c; ++c) {
+    if (*c == '&' && c[1] != '\0') ++c;
+    out += *c;
   }
-  return "";
+  return out;
 }
+
+}  // namespace
 
 TConsoleReport::TConsoleReport(std::ostream& out) : out_(out) {
   // The design-time state of the window.
@@ -48,8 +42,6 @@ void TConsoleReport::SetControlVisible(TPassControl control, bool visible) {
 }
 
 bool TConsoleReport::IsControlVisible(TPassControl control) const { return visible_[static_cast<int>(control)]; }
-
-void TConsoleReport::CollapseDatabaseArea() { clientHeight_ = 205 + 13 + 25 + 12; }
 
 void TConsoleReport::Emit(const std::string& ansi) { out_ << cp1252::ToUtf8(ansi) << '\n'; }
 
@@ -71,16 +63,8 @@ TModalResult TConsoleReport::Show(TMsgDlgType kind, const std::string& text, TMs
 
 bool TConsoleReport::LineShown(TStatusLine line) const {
   if (lines_[static_cast<int>(line)].text.empty()) return false;
-  switch (line) {
-    case TStatusLine::ServiceStatus:
-      return IsControlVisible(TPassControl::ServiceStatusInfo);
-    case TStatusLine::FileName:
-    case TStatusLine::LastStartUpDate:
-    case TStatusLine::StartupStatus:
-      return IsControlVisible(TPassControl::DBInfoPanel);
-    default:
-      return true;
-  }
+  const std::optional<TPassControl> shownWith = StatusLineLayout(line).shownWith;
+  return !shownWith || IsControlVisible(*shownWith);
 }
 
 void TConsoleReport::PrintWindow() {
@@ -89,23 +73,11 @@ void TConsoleReport::PrintWindow() {
     if (!LineShown(line)) continue;
     const Line& l = lines_[static_cast<std::size_t>(i)];
     const char* colour = l.color == clGreen ? "green" : l.color == clRed ? "red" : l.color == clBlue ? "blue" : "default";
-    Emit(std::string(StatusLineCaption(line)) + " " + l.text + " [" + colour + "]");
+    Emit(std::string(StatusLineLayout(line).caption) + " " + l.text + " [" + colour + "]");
   }
   const bool area = IsControlVisible(TPassControl::DBInfoPanel);
-  struct Button {
-    TPassControl control;
-    bool inArea;
-    const char* caption;
-  };
-  static constexpr Button kButtons[] = {
-      {TPassControl::RemoveFiltering, false, "Remove Filtering"},
-      {TPassControl::OpenPorts, false, "Add applications to exception list"},
-      {TPassControl::ViewDatabaseLog, true, "View Complete Database Log..."},
-      {TPassControl::Instructions, true, "Display Fix Instructions..."},
-      {TPassControl::LookupErrorMessages, true, "Look Up Error Messages..."},
-  };
-  for (const Button& b : kButtons)
-    if (IsControlVisible(b.control) && (!b.inArea || area)) Emit(std::string("button: ") + b.caption);
+  for (const TPassButtonLayout& b : kPassButtonLayouts)
+    if (IsControlVisible(b.control) && (!b.inDatabaseArea || area)) Emit("button: " + WithoutAccelerator(b.caption));
 }
 
 void TConsoleReport::PrintError(const std::string& message) { Emit("Error: " + message); }

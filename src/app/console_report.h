@@ -19,8 +19,9 @@ class TConsoleReport final : public IPassView, public IMessageBoxes {
   void SetStatusColor(TStatusLine line, TColor color) override;
   void SetControlVisible(TPassControl control, bool visible) override;
   bool IsControlVisible(TPassControl control) const override;
-  void CollapseDatabaseArea() override;
-  void RestoreDatabaseArea() override { clientHeight_ = 426; }
+  // The report has no height: the collapsed area's lines and buttons are hidden already.
+  void CollapseDatabaseArea() override {}
+  void RestoreDatabaseArea() override {}
   void Pump() override {}
   void BeginBusyCursor() override {}
   void RestoreCursor() override {}
@@ -34,7 +35,6 @@ class TConsoleReport final : public IPassView, public IMessageBoxes {
   // Prints "Error: <message>".
   void PrintError(const std::string& message);
   bool AnyRedLine() const;
-  int ClientHeight() const { return clientHeight_; }
 
  private:
   struct Line {
@@ -47,11 +47,7 @@ class TConsoleReport final : public IPassView, public IMessageBoxes {
   std::ostream& out_;
   std::array<Line, kStatusLineCount> lines_{};
   std::array<bool, kPassControlCount> visible_{};
-  int clientHeight_ = 426;
 };
-
-// The caption of the label that names a status line, without its accelerator.
-const char* StatusLineCaption(TStatusLine line);
 
 // Runs the console report on the installed platform and returns its exit status: 0 when no
 // status line is red, 1 when one is, 2 when the pass was ended by an error.

@@ -3,60 +3,72 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QPainter>
-#include <QStyleOptionButton>
-#include <QStylePainter>
+#include <cstddef>
+#include <utility>
 
 #include "app/application.h"
 #include "app/fix_actions.h"
+#include "app/main_window_layout.h"
 #include "app/startup_check.h"
 #include "dblog/database_actions.h"
 #include "dblog/error_message_viewer.h"
 #include "probes/computer_check.h"
-#include "ui/shell_browse_for_folder.h"
+#include "ui/form_font.h"
 #include "ui/qt_text.h"
 #include "ui/res_bitmap.h"
 #include "ui/screen_position.h"
+#include "ui/shell_browse_for_folder.h"
+#include "ui/wrap_button.h"
 
 namespace rudoz {
 
 namespace {
 
-constexpr int kClientWidth = 534;
-constexpr int kClientHeight = 426;
-constexpr int kBottomButtonsFromBottom = kClientHeight - 394;
+constexpr int kBottomButtonsFromBottom = kMainClientHeight - 394;
 const QEvent::Type kStartVerifyEvent = static_cast<QEvent::Type>(QEvent::User + (WM_STARTVERIFY - 0x400));
 
-QFont FormFont(bool bold) {
-  QFont f(QStringLiteral("MS Sans Serif"));
-  f.setPixelSize(11);  // 8 points at 96 pixels per inch
-  f.setBold(bold);
-  f.setStyleStrategy(QFont::PreferAntialias);
-  return f;
+using ui::FormFont;
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, const TControlPlace& place, bool bold) {
+  auto* label = new QLabel(QString::fromLatin1(caption), parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setFont(FormFont(bold));
+  label->setTextFormat(Qt::PlainText);
+  if (place.width > 0) {
+    // A fixed box: the text wraps within it.
+    label->setGeometry(place.left, place.top, place.width, place.height);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  } else {
+    label->move(place.left, place.top);
+    label->adjustSize();
+  }
+  return label;
+}
+
+template <class Button>
+Button* MakeButton(QWidget* parent, const char* name, const char* caption, const TControlPlace& place) {
+  auto* button = new Button(QString::fromLatin1(caption), parent);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setGeometry(place.left, place.top, place.width, place.height);
+  return button;
+}
+
+template <class Button>
+Button* MakePassButton(QWidget* parent, TPassControl control) {
+  const TPassButtonLayout& b = PassButtonLayout(control);
+  return MakeButton<Button>(parent, b.name, b.caption, b.place);
 }
 
 }  // namespace
 
-void TWrapButton::paintEvent(QPaintEvent*) {
-  QStylePainter p(this);
-  QStyleOptionButton option;
-  initStyleOption(&option);
-  const QString caption = option.text;
-  option.text.clear();
-  p.drawControl(QStyle::CE_PushButton, option);
-  QRect r = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).adjusted(2, 0, -2, 0);
-  p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
-  p.drawText(r, Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic, caption);
-}
-
 TfrmMain::TfrmMain(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      qtBoxes_(this),
-      boxes_(&qtBoxes_) {
+      boxes_(this) {
   setObjectName(QStringLiteral("frmMain"));
   setWindowTitle(QStringLiteral("Connection Test"));
-  setFixedSize(kClientWidth, kClientHeight);
+  setFixedSize(kMainClientWidth, kMainClientHeight);
   setFont(FormFont(false));
   QPalette pal = palette();
   pal.setColor(QPalette::Window, Qt::white);
@@ -64,51 +76,75 @@ TfrmMain::TfrmMain(QWidget* parent)
   setAutoFillBackground(true);
   statusColors_.fill(clWindowText);
 
+  CreateHeader();
+  CreateStatusLines(false);
+  CreateFixButtons();
+  CreateDatabaseArea();
+  CreateBottomButtons();
+  CreateComputerBrowser();
+  WireButtons();
+  FormCreate();
+}
+
+TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::CreateHeader() {
   HdrPanel = new QFrame(this);
   HdrPanel->setObjectName(QStringLiteral("HdrPanel"));
-  HdrPanel->setGeometry(0, 0, kClientWidth, 49);
+  HdrPanel->setGeometry(0, 0, kMainClientWidth, 49);
   HdrPanel->setFrameShape(QFrame::NoFrame);
   HdrCaption = new QLabel(QStringLiteral("   RUDOZ Connection Test for v8"), HdrPanel);
   HdrCaption->setObjectName(QStringLiteral("HdrCaption"));
   HdrCaption->setFont(FormFont(true));
   HdrCaption->setTextFormat(Qt::PlainText);
   HdrCaption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  HdrCaption->setGeometry(0, 0, kClientWidth, 49);
+  HdrCaption->setGeometry(0, 0, kMainClientWidth, 49);
   ResBitmap1 = new TResBitmap(HdrPanel);
   ResBitmap1->setObjectName(QStringLiteral("ResBitmap1"));
   ResBitmap1->SetResourceId(20206);
-  ResBitmap1->move(kClientWidth - ResBitmap1->width(), 0);
+  ResBitmap1->move(kMainClientWidth - ResBitmap1->width(), 0);
   Shape2 = new QFrame(HdrPanel);
   Shape2->setObjectName(QStringLiteral("Shape2"));
-  Shape2->setGeometry(0, 48, kClientWidth, 1);
+  Shape2->setGeometry(0, 48, kMainClientWidth, 1);
   Shape2->setAutoFillBackground(true);
   QPalette silver = Shape2->palette();
   silver.setColor(QPalette::Window, ToQColor(clSilver));
   Shape2->setPalette(silver);
+}
 
-  lblv4Instaltype = MakeLabel(this, 8, 58, "RUDOZ install type:", true);
-  lblv4InstaltypeInfo = MakeLabel(this, 176, 58, "lblv4InstaltypeInfo", false);
-  lblRUDOZServiceStatus = MakeLabel(this, 8, 82, "RUDOZ DB Service Status:", true);
-  lblRUDOZServiceStatusInfo = MakeLabel(this, 176, 82, "lblRUDOZServiceStatusInfo", false);
-  lblTCPIP = MakeLabel(this, 8, 106, "TCP/IP Protocol:", true);
-  lblTCPIPInfo = MakeLabel(this, 176, 106, "lblTCPIPInfo", false);
-  lblWinFireWall = MakeLabel(this, 8, 130, "Windows Firewall Status:", true);
-  lblWinFireWallInfo = MakeLabel(this, 176, 130, "lblWinFireWallInfo", false);
-  lblWinFireWallInfo->setWordWrap(true);
-  lblWinFireWallInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  lblWinFireWallInfo->setGeometry(176, 130, 250, 69);
-  lblOtherFirewall = MakeLabel(this, 8, 205, "3-rd Party Firewall Status:", true);
-  lblOtherFirewallInfo = MakeLabel(this, 176, 205, "lblOtherFirewallInfo", false);
+// The status lines of the window itself, or those of the database area, as the layout lists
+// them; each caption label, then its value label.
+void TfrmMain::CreateStatusLines(bool inDatabaseArea) {
+  // The window's named members for each line's caption and value labels.
+  static constexpr std::array<std::pair<QLabel* TfrmMain::*, QLabel* TfrmMain::*>, kStatusLineCount> kMembers{{
+      {&TfrmMain::lblv4Instaltype, &TfrmMain::lblv4InstaltypeInfo},
+      {&TfrmMain::lblRUDOZServiceStatus, &TfrmMain::lblRUDOZServiceStatusInfo},
+      {&TfrmMain::lblTCPIP, &TfrmMain::lblTCPIPInfo},
+      {&TfrmMain::lblWinFireWall, &TfrmMain::lblWinFireWallInfo},
+      {&TfrmMain::lblOtherFirewall, &TfrmMain::lblOtherFirewallInfo},
+      {&TfrmMain::lblFileName, &TfrmMain::lblFileNameInfo},
+      {&TfrmMain::lblLastStartUpDate, &TfrmMain::lblLastStartUpDateInfo},
+      {&TfrmMain::lblStartupStatus, &TfrmMain::lblStartupStatusInfo},
+  }};
+  QWidget* parent = inDatabaseArea ? pnlDBInfo : this;
+  for (const TStatusLineLayout& l : kStatusLineLayouts) {
+    if (l.inDatabaseArea != inDatabaseArea) continue;
+    const auto i = static_cast<std::size_t>(l.line);
+    this->*kMembers[i].first = MakeLabel(parent, l.captionName, l.caption, l.captionPlace, l.captionBold);
+    QLabel* value = MakeLabel(parent, l.valueName, l.valueName, l.valuePlace, false);  // placeholder: its name
+    this->*kMembers[i].second = value;
+    statusLabels_[i] = value;
+  }
+}
 
-  btnRemoveFiltering = new QPushButton(QStringLiteral("Remove &Filtering"), this);
-  btnRemoveFiltering->setObjectName(QStringLiteral("btnRemoveFiltering"));
-  btnRemoveFiltering->setGeometry(432, 98, 99, 25);
+void TfrmMain::CreateFixButtons() {
+  btnRemoveFiltering = MakePassButton<QPushButton>(this, TPassControl::RemoveFiltering);
   btnRemoveFiltering->hide();
-  btnOpenPorts = new TWrapButton(QStringLiteral("&Add applications to exception list"), this);
-  btnOpenPorts->setObjectName(QStringLiteral("btnOpenPorts"));
-  btnOpenPorts->setGeometry(432, 124, 99, 48);
+  btnOpenPorts = MakePassButton<ui::TWrapButton>(this, TPassControl::OpenPorts);
   btnOpenPorts->hide();
+}
 
+void TfrmMain::CreateDatabaseArea() {
   pnlDBInfo = new QWidget(this);
   pnlDBInfo->setObjectName(QStringLiteral("pnlDBInfo"));
   pnlDBInfo->setGeometry(8, 223, 521, 169);
@@ -120,86 +156,60 @@ TfrmMain::TfrmMain(QWidget* parent)
   Bevel1->setLineWidth(1);
   // The platform's top-edge bevel sits on the frame's first pixel rows, not centred.
   Bevel1->setContentsMargins(0, 0, 0, 7);
-  lblDBInfo = MakeLabel(pnlDBInfo, 8, 12, "RUDOZ Database Info:", true);
-  lblFileName = MakeLabel(pnlDBInfo, 24, 32, "File Name:", false);
-  lblFileNameInfo = MakeLabel(pnlDBInfo, 24, 48, "lblFileNameInfo", false);
-  lblFileNameInfo->setWordWrap(true);
-  lblFileNameInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  lblFileNameInfo->setGeometry(24, 48, 497, 33);
+  lblDBInfo = MakeLabel(pnlDBInfo, "lblDBInfo", "RUDOZ Database Info:", {8, 12}, true);
+  CreateStatusLines(true);
   lblFileNameInfo->setAutoFillBackground(true);  // opaque
-  lblLastStartUpDate = MakeLabel(pnlDBInfo, 24, 86, "Last Started:", false);
-  lblLastStartUpDateInfo = MakeLabel(pnlDBInfo, 104, 86, "lblLastStartUpDateInfo", false);
-  lblStartupStatus = MakeLabel(pnlDBInfo, 24, 104, "Startup Status:", false);
-  lblStartupStatusInfo = MakeLabel(pnlDBInfo, 104, 104, "lblStartupStatusInfo", false);
-  auto makeButton = [](QWidget* parent, const char* name, const char* caption, QRect r) {
-    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setGeometry(r);
-    return b;
-  };
-  btnViewDatabaseLog = makeButton(pnlDBInfo, "btnViewDatabaseLog", "&View Complete Database Log...", {24, 128, 201, 25});
-  btnInstructions = makeButton(pnlDBInfo, "btnInstructions", "&Display Fix Instructions...", {232, 128, 201, 25});
-  btnLookupErrorMessages =
-      makeButton(pnlDBInfo, "btnLookupErrorMessages", "&Look Up Error Messages...", {232, 128, 201, 25});
+  btnViewDatabaseLog = MakePassButton<QPushButton>(pnlDBInfo, TPassControl::ViewDatabaseLog);
+  btnInstructions = MakePassButton<QPushButton>(pnlDBInfo, TPassControl::Instructions);
+  btnLookupErrorMessages = MakePassButton<QPushButton>(pnlDBInfo, TPassControl::LookupErrorMessages);
+}
 
-  btnPingComputers = makeButton(this, "btnPingComputers", "&Ping Computers on Network...", {8, 394, 185, 25});
-  btnTestConnect = makeButton(this, "btnTestConnect", "&Test Connect...", {198, 394, 121, 25});
-  btnReverify = makeButton(this, "btnReverify", "V&erify Again", {357, 394, 91, 25});
-  btnClose = makeButton(this, "btnClose", "&Close", {454, 394, 75, 25});
+void TfrmMain::CreateBottomButtons() {
+  btnPingComputers =
+      MakeButton<QPushButton>(this, "btnPingComputers", "&Ping Computers on Network...", {8, 394, 185, 25});
+  btnTestConnect = MakeButton<QPushButton>(this, "btnTestConnect", "&Test Connect...", {198, 394, 121, 25});
+  btnReverify = MakeButton<QPushButton>(this, "btnReverify", "V&erify Again", {357, 394, 91, 25});
+  btnClose = MakeButton<QPushButton>(this, "btnClose", "&Close", {454, 394, 75, 25});
+}
 
+void TfrmMain::CreateComputerBrowser() {
   Browse = new ui::TShellBrowseForFolder(this);
   Browse->setObjectName(QStringLiteral("Browse"));
   Browse->Caption = "Browse for Computers";
   Browse->FoldersTreeTitle = "Available network resources:";
   Browse->Flags = {ui::shbfReturnOnlyFSDirs, ui::shbfNewDialogStyle, ui::shbfNoNewFolderButton, ui::shbfBrowseForComputer};
   Browse->RootFolder = ui::shfNetwork;
-
-  statusLabels_ = {lblv4InstaltypeInfo,  lblRUDOZServiceStatusInfo, lblTCPIPInfo,           lblWinFireWallInfo,
-                   lblOtherFirewallInfo, lblFileNameInfo,           lblLastStartUpDateInfo, lblStartupStatusInfo};
-  for (QLabel* l : statusLabels_) l->setTextFormat(Qt::PlainText);
-
-  // Tab order as the window's resource gives it.
-  QWidget::setTabOrder(btnRemoveFiltering, btnOpenPorts);
-  QWidget::setTabOrder(btnOpenPorts, btnViewDatabaseLog);
-  QWidget::setTabOrder(btnViewDatabaseLog, btnInstructions);
-  QWidget::setTabOrder(btnInstructions, btnLookupErrorMessages);
-  QWidget::setTabOrder(btnLookupErrorMessages, btnPingComputers);
-  QWidget::setTabOrder(btnPingComputers, btnTestConnect);
-  QWidget::setTabOrder(btnTestConnect, btnReverify);
-  QWidget::setTabOrder(btnReverify, btnClose);
-
-  // Errors are caught here, before they could unwind through the window system's frames, and
-  // go to the application's top-level handler.
-  auto wire = [this](QPushButton* button, void (TfrmMain::*handler)()) {
-    connect(button, &QPushButton::clicked, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
-  };
-  wire(btnReverify, &TfrmMain::btnReverifyClick);
-  wire(btnClose, &TfrmMain::btnCloseClick);
-  wire(btnRemoveFiltering, &TfrmMain::btnRemoveFilteringClick);
-  wire(btnOpenPorts, &TfrmMain::btnOpenPortsClick);
-  wire(btnPingComputers, &TfrmMain::btnPingComputersClick);
-  wire(btnTestConnect, &TfrmMain::btnTestConnectClick);
-  wire(btnViewDatabaseLog, &TfrmMain::btnViewDatabaseLogClick);
-  wire(btnInstructions, &TfrmMain::btnInstructionsClick);
-  wire(btnLookupErrorMessages, &TfrmMain::btnLookupErrorMessagesClick);
-
-  FormCreate();
 }
 
-TfrmMain::~TfrmMain() = default;
-
-QLabel* TfrmMain::MakeLabel(QWidget* parent, int left, int top, const char* caption, bool bold) {
-  auto* label = new QLabel(QString::fromLatin1(caption), parent);
-  label->setFont(FormFont(bold));
-  label->move(left, top);
-  label->setTextFormat(Qt::PlainText);
-  label->adjustSize();
-  return label;
+// Tab order as the window's resource gives it, Enter on each button, and each button's click
+// to its handler.
+void TfrmMain::WireButtons() {
+  const std::pair<QPushButton*, void (TfrmMain::*)()> buttons[] = {
+      {btnRemoveFiltering, &TfrmMain::btnRemoveFilteringClick},
+      {btnOpenPorts, &TfrmMain::btnOpenPortsClick},
+      {btnViewDatabaseLog, &TfrmMain::btnViewDatabaseLogClick},
+      {btnInstructions, &TfrmMain::btnInstructionsClick},
+      {btnLookupErrorMessages, &TfrmMain::btnLookupErrorMessagesClick},
+      {btnPingComputers, &TfrmMain::btnPingComputersClick},
+      {btnTestConnect, &TfrmMain::btnTestConnectClick},
+      {btnReverify, &TfrmMain::btnReverifyClick},
+      {btnClose, &TfrmMain::btnCloseClick},
+  };
+  QPushButton* previous = nullptr;
+  for (const auto& [button, handler] : buttons) {
+    if (previous) QWidget::setTabOrder(previous, button);
+    previous = button;
+    // Enter presses the focused button, as on the platform's windows (Space does anyway).
+    button->setAutoDefault(true);
+    // Errors are caught here, before they could unwind through the window system's frames,
+    // and go to the application's top-level handler.
+    connect(button, &QPushButton::clicked, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+  }
 }
 
 void TfrmMain::FitLabel(QLabel* label) {
   // Fixed-size labels keep their box; the others size themselves to their text.
-  if (label == lblWinFireWallInfo || label == lblFileNameInfo) return;
+  if (label->wordWrap()) return;
   label->adjustSize();
 }
 
@@ -209,7 +219,7 @@ void TfrmMain::FormCreate() {
     return;
   }
   closingAtStart_ = true;
-  boxes_->Show(mtInformation, kNotInInstallationDirectory, TMsgButtons::OK);
+  boxes_.Show(mtInformation, kNotInInstallationDirectory, TMsgButtons::OK);
   QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
@@ -287,7 +297,7 @@ void TfrmMain::CollapseDatabaseArea() {
   setFixedSize(width(), lblOtherFirewall->y() + 13 + btnClose->height() + 12);
 }
 
-void TfrmMain::RestoreDatabaseArea() { setFixedSize(width(), kClientHeight); }
+void TfrmMain::RestoreDatabaseArea() { setFixedSize(width(), kMainClientHeight); }
 
 void TfrmMain::Pump() { QCoreApplication::processEvents(); }
 
@@ -327,14 +337,14 @@ void TfrmMain::btnReverifyClick() { RunVerificationPass(); }
 
 void TfrmMain::btnCloseClick() { close(); }
 
-void TfrmMain::btnRemoveFilteringClick() { RemoveFilteringAction(*boxes_); }
+void TfrmMain::btnRemoveFilteringClick() { RemoveFilteringAction(boxes_); }
 
-void TfrmMain::btnOpenPortsClick() { AddFirewallExceptionsAction(*boxes_); }
+void TfrmMain::btnOpenPortsClick() { AddFirewallExceptionsAction(boxes_); }
 
 void TfrmMain::btnPingComputersClick() {
   if (!Browse->Execute()) return;
   const TComputerCheckResult check = CheckNetworkComputer(Browse->Directory());
-  boxes_->Show(check.Accessible ? mtInformation : mtError, check.Message, TMsgButtons::OK);
+  boxes_.Show(check.Accessible ? mtInformation : mtError, check.Message, TMsgButtons::OK);
 }
 
 // Test-connect arrives with the connection to the company database.

@@ -8,11 +8,11 @@
 #include <QWidget>
 #include <array>
 #include <functional>
-#include <memory>
 
 #include "app/pass_view.h"
 #include "app/qt_message_boxes.h"
 #include "app/verification_pass.h"
+#include "ui/wrap_button.h"
 
 namespace rudoz {
 
@@ -20,17 +20,6 @@ class TResBitmap;
 namespace ui {
 class TShellBrowseForFolder;
 }
-
-// A push button whose caption wraps over several lines.
-class TWrapButton : public QPushButton {
-  Q_OBJECT
-
- public:
-  using QPushButton::QPushButton;
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-};
 
 // The private message that starts the pass once the window is on screen (WM_USER + 1).
 inline constexpr int WM_STARTVERIFY = 0x401;
@@ -52,10 +41,7 @@ class TfrmMain : public QWidget, public IPassView {
   void Pump() override;
   void BeginBusyCursor() override;
   void RestoreCursor() override;
-  IMessageBoxes& Boxes() override { return *boxes_; }
-
-  // Tests give the window boxes that answer by themselves.
-  void SetMessageBoxes(IMessageBoxes* boxes) { boxes_ = boxes ? boxes : &qtBoxes_; }
+  IMessageBoxes& Boxes() override { return boxes_; }
 
   void ClearResults();
   void RunVerificationPass();
@@ -81,7 +67,7 @@ class TfrmMain : public QWidget, public IPassView {
   QLabel* lblOtherFirewall;
   QLabel* lblOtherFirewallInfo;
   QPushButton* btnRemoveFiltering;
-  TWrapButton* btnOpenPorts;
+  ui::TWrapButton* btnOpenPorts;
   QWidget* pnlDBInfo;
   QFrame* Bevel1;
   QLabel* lblDBInfo;
@@ -119,15 +105,22 @@ class TfrmMain : public QWidget, public IPassView {
  private:
   // Runs an event handler; an error it raises is shown by the application's top-level handler.
   void Guarded(const std::function<void()>& handler);
+  // The constructor's steps, top to bottom of the window.
+  void CreateHeader();
+  void CreateStatusLines(bool inDatabaseArea);
+  void CreateFixButtons();
+  void CreateDatabaseArea();
+  void CreateBottomButtons();
+  void CreateComputerBrowser();
+  void WireButtons();
+
   void FormCreate();
   void FormShow();
-  QLabel* MakeLabel(QWidget* parent, int left, int top, const char* caption, bool bold);
   void FitLabel(QLabel* label);
 
-  std::array<QLabel*, kStatusLineCount> statusLabels_{};
+  std::array<QLabel*, kStatusLineCount> statusLabels_{};  // the value label of each status line
   std::array<TColor, kStatusLineCount> statusColors_{};
-  TQtMessageBoxes qtBoxes_;
-  IMessageBoxes* boxes_;
+  TQtMessageBoxes boxes_;
   TPassResults results_;
   bool shownOnce_ = false;
   bool passRunning_ = false;

@@ -1,10 +1,14 @@
 #include "app/qt_message_boxes.h"
 
+#include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTimer>
 
+#include "ui/form_font.h"
 #include "ui/qt_text.h"
+#include "ui/screen_position.h"
 
 namespace rudoz {
 
@@ -13,12 +17,31 @@ std::function<void(QWidget*)>& OpenHook() {
   static std::function<void(QWidget*)> hook;
   return hook;
 }
+
+// A box whose owner is not on screen (the window that is still being created) has no owner,
+// and opens centred on the screen as the platform centres an owner-less box.
+class TPlatformMessageBox final : public QMessageBox {
+ public:
+  explicit TPlatformMessageBox(QWidget* owner) : QMessageBox(owner && owner->isVisible() ? owner : nullptr) {
+    setFont(ui::FormFont());
+  }
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    // Centred buttons, as the platform's boxes have them (set here: the box lays its buttons
+    // out again whenever its icon or texts change).
+    if (auto* row = findChild<QDialogButtonBox*>()) row->setCenterButtons(true);
+    QMessageBox::showEvent(event);
+    if (!parentWidget() && !event->spontaneous()) CenterOnScreen(*this);
+  }
+};
+
 }  // namespace
 
 void TQtMessageBoxes::SetOpenHook(std::function<void(QWidget*)> hook) { OpenHook() = std::move(hook); }
 
 TModalResult TQtMessageBoxes::Show(TMsgDlgType kind, const std::string& text, TMsgButtons buttons) {
-  QMessageBox box(owner_);
+  TPlatformMessageBox box(owner_);
   box.setWindowTitle(QString::fromLatin1(MessageBoxTitle(kind)));
   switch (kind) {
     case mtWarning:

@@ -4,15 +4,11 @@
 
 #include "app/console_report.h"
 #include "app/process_startup.h"
-#include "platform/errors.h"
 
 int main() {
   try {
     rudoz::TProcessStartup startup(rudoz::HostProgramDir());
     return rudoz::RunConsoleReport(std::cout);
-  } catch (const rudoz::platform::WorkstationError& e) {
-    std::cout << "Error: " << e.what() << '\n';
-    return 2;
   } catch (const std::exception& e) {
     std::cout << "Error: " << e.what() << '\n';
     return 2;

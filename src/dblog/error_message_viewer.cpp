@@ -7,10 +7,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QStyledItemDelegate>
 #include <algorithm>
 
 #include "dblog/text_file.h"
 #include "ui/bevel.h"
+#include "ui/form_font.h"
 #include "ui/kit_settings.h"
 #include "ui/qt_text.h"
 #include "ui/screen_position.h"
@@ -29,14 +31,21 @@ QString Lines(const std::string& text) {
   return out;
 }
 
+// The list box's fixed item height.
+class TItemHeight13 final : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return {QStyledItemDelegate::sizeHint(option, index).width(), 13};
+  }
+};
+
 }  // namespace
 
 TErrorMessageViewer::TErrorMessageViewer(QWidget* owner) : QDialog(owner) {
   setObjectName(QStringLiteral("ErrorMessageViewer"));
   setWindowTitle(QStringLiteral("Error Messages Info"));
-  QFont font(QStringLiteral("MS Sans Serif"));
-  font.setPointSize(8);
-  setFont(font);
+  setFont(ui::FormFont());
   QPalette pal = palette();
   pal.setColor(QPalette::Window, Qt::white);
   setPalette(pal);
@@ -46,6 +55,7 @@ TErrorMessageViewer::TErrorMessageViewer(QWidget* owner) : QDialog(owner) {
   lbxErrorMessages->setObjectName(QStringLiteral("lbxErrorMessages"));
   lbxErrorMessages->setGeometry(8, 24, 169, 337);
   lbxErrorMessages->setUniformItemSizes(true);
+  lbxErrorMessages->setItemDelegate(new TItemHeight13(lbxErrorMessages));
   lblErrorMessages = new QLabel(QStringLiteral("&Translated Error Messages:"), this);
   lblErrorMessages->setObjectName(QStringLiteral("lblErrorMessages"));
   lblErrorMessages->move(8, 8);
@@ -121,6 +131,7 @@ void TErrorMessageViewer::lbxErrorMessagesClick() {
 
 void TErrorMessageViewer::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
+  if (RestoreMinimumSize(*this)) return;
   FormResize();
 }
 

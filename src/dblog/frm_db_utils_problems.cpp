@@ -6,6 +6,7 @@
 #include <QResizeEvent>
 #include <QShowEvent>
 
+#include "ui/form_font.h"
 #include "ui/form_style.h"
 #include "ui/kvpos_bit_btn.h"
 #include "ui/kit_settings.h"
@@ -31,9 +32,7 @@ QWidget* MainWindow() {
 TfrmDBUtilsProblems::TfrmDBUtilsProblems(QWidget* owner) : QDialog(owner) {
   setObjectName(QStringLiteral("frmDBUtilsProblems"));
   setWindowTitle(QStringLiteral("Conversion Problems Found"));
-  QFont designFont(QStringLiteral("MS Sans Serif"));
-  designFont.setPointSize(8);
-  setFont(designFont);
+  setFont(ui::FormFont());  // until FormCreate styles the window
   QPalette pal = palette();
   pal.setColor(QPalette::Window, pal.color(QPalette::Button));
   setPalette(pal);
@@ -95,6 +94,7 @@ void TfrmDBUtilsProblems::SetLines(const TStringList& lines) {
 
 void TfrmDBUtilsProblems::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
+  if (RestoreMinimumSize(*this)) return;
   FormResize();
 }
 

@@ -15,5 +15,11 @@ inline constexpr TColor clSilver = 0xC0C0C0;
 inline constexpr TColor clWindowText = 0x80000008;
 inline constexpr TColor clBtnFace = 0x8000000F;
 inline constexpr TColor clGrayText = 0x80000011;
+inline constexpr TColor clWindow = 0x80000005;
+inline constexpr TColor clWindowFrame = 0x80000006;
+inline constexpr TColor clBtnShadow = 0x80000010;
+inline constexpr TColor clBtnHighlight = 0x80000014;
+inline constexpr TColor clNone = 0x1FFFFFFF;
+inline constexpr TColor clDefault = 0x20000000;
 
 }  // namespace rudoz

@@ -3,6 +3,7 @@
 // workstation folder it diagnoses) at start-up; tests install their own for a scope.
 #include "platform/com.h"
 #include "platform/files.h"
+#include "platform/machine_facts.h"
 #include "platform/modules.h"
 #include "platform/registry.h"
 #include "platform/services.h"
@@ -25,6 +26,9 @@ class Platform {
   virtual ISystemInfo& System() = 0;
   virtual IFileSystem& Files() = 0;
   virtual IModules& Modules() = 0;
+  // The facts the machine states for the stand-ins of outside programs; nullptr for a platform
+  // that states none (the stand-ins then fail to start, as a program without its setup would).
+  virtual const IMachineFacts* Facts() const { return nullptr; }
 };
 
 // The installed platform; throws std::logic_error when none is installed.

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "probes/firewall_interfaces.h"
+#include "platform/firewall_interfaces.h"
 
 namespace rudoz {
 

@@ -5,6 +5,7 @@
 
 #include "ui/combo_box_space_bar_cycler.h"
 #include "ui/fixed_check_box.h"
+#include "ui/form_font.h"
 #include "ui/kit_settings.h"
 
 namespace rudoz::ui {
@@ -34,9 +35,7 @@ void ApplyFormStyle(QWidget* form) {
     if (qApp) QApplication::setWindowIcon(QApplication::windowIcon());
     SetUsesNewStyleControls(false);
   }
-  QFont font(QStringLiteral("Tahoma"));
-  font.setPointSize(8);
-  form->setFont(font);
+  form->setFont(FormFont(false, kStyledFontFamily));
   Walk(form);
   new TComboBoxSpaceBarCycler(form);
 }

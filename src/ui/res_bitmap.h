@@ -8,8 +8,14 @@
 namespace rudoz {
 
 // Resources live under ":/res/bitmap/" as "<number>.png" or "<NAME>.png". Null when missing.
+// On a screen of more device pixels per pixel (scale, by default the application's), the
+// picture comes from the same art drawn at twice the size ("<name>@2x.png"), brought to the
+// scale's exact size, so that it stays sharp; its size in pixels is the design size times the
+// scale and its device pixel ratio the scale.
 QPixmap LoadResourceBitmap(int id);
 QPixmap LoadResourceBitmap(const std::string& name);
+QPixmap LoadResourceBitmap(int id, double scale);
+QPixmap LoadResourceBitmap(const std::string& name, double scale);
 
 class TResBitmap : public QLabel {
   Q_OBJECT

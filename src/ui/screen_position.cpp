@@ -14,4 +14,11 @@ void CenterOnScreen(QWidget& window) {
   window.move(frame.topLeft());
 }
 
+bool RestoreMinimumSize(QWidget& window) {
+  const QSize least = window.size().expandedTo(window.minimumSize());
+  if (least == window.size()) return false;
+  window.resize(least);
+  return true;
+}
+
 }  // namespace rudoz

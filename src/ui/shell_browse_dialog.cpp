@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "platform/platform.h"
+#include "ui/form_font.h"
 #include "ui/qt_text.h"
 #include "platform/ignore_case.h"
 
@@ -34,6 +35,7 @@ TShellBrowseDialog::TShellBrowseDialog(QWidget* owner, const TShellBrowseForFold
     : QDialog(owner), flags_(flags) {
   setObjectName(QStringLiteral("ShellBrowseDialog"));
   setWindowTitle(QStringLiteral("Browse For Folder"));
+  setFont(FormFont());
   auto* layout = new QVBoxLayout(this);
   lblTitle_ = new QLabel(title, this);
   lblTitle_->setObjectName(QStringLiteral("lblTitle"));
@@ -62,6 +64,7 @@ TShellBrowseDialog::TShellBrowseDialog(QWidget* owner, const TShellBrowseForFold
   btnCancel_->setObjectName(QStringLiteral("btnCancel"));
   buttons->addWidget(btnOK_);
   buttons->addWidget(btnCancel_);
+  buttons->addStretch(1);  // centred, as the platform's dialogs place their buttons
   layout->addLayout(buttons);
   // The new dialog style can be resized; the old one keeps its size.
   if (flags.Contains(shbfNewDialogStyle)) resize(320, 400);

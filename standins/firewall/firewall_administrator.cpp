@@ -7,8 +7,9 @@
 #include "firewall/firewall_lists.h"
 #include "firewall/standin_classes.h"
 #include "platform/cp1252.h"
-#include "platform/workstation/workstation.h"
-#include "probes/firewall_interfaces.h"
+#include "platform/firewall_interfaces.h"
+#include "platform/machine_facts.h"
+#include "platform/text.h"
 
 namespace rudoz::standins {
 
@@ -22,13 +23,13 @@ std::string Narrow(const char16_t* text) { return text ? cp1252::FromUtf16(text)
 
 class FirewallAdministrator final : public ComObject<IFirewallAdministrator> {
  public:
-  explicit FirewallAdministrator(const Workstation& ws)
-      : ComObject(IID_IFirewallAdministrator), profile_(CurrentProfile(ws)), mode_(ModeOf(ws)) {}
+  explicit FirewallAdministrator(const IMachineFacts& facts)
+      : ComObject(IID_IFirewallAdministrator), profile_(CurrentProfile(facts)), mode_(ModeOf(facts)) {}
 
   static HRESULT Create(const GUID& iid, void** out) {
-    const Workstation* ws = CurrentWorkstation();
-    if (!ws) return E_FAIL;
-    return (new FirewallAdministrator(*ws))->Hand(iid, out);
+    const IMachineFacts* facts = CurrentFacts();
+    if (!facts) return E_FAIL;
+    return (new FirewallAdministrator(*facts))->Hand(iid, out);
   }
 
   HRESULT GetFirewallMode(std::int32_t* mode) override {
@@ -89,8 +90,9 @@ class FirewallAdministrator final : public ComObject<IFirewallAdministrator> {
  private:
   // [FirewallAdministrator] Mode, 2 by default. The workstation has checked that it is a 32-bit
   // number; the interface reports it as a signed 32-bit integer.
-  static std::int32_t ModeOf(const Workstation& ws) {
-    return static_cast<std::int32_t>(FactNumber(ws.ini(), "FirewallAdministrator", "Mode", 2));
+  static std::int32_t ModeOf(const IMachineFacts& facts) {
+    const std::int64_t mode = ParseDecimal(facts.Get("FirewallAdministrator", "Mode", "2")).value_or(2);
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(mode));
   }
 
   FirewallProfile profile_;

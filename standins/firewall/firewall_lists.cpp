@@ -6,8 +6,7 @@
 #include "platform/errors.h"
 #include "platform/ignore_case.h"
 #include "platform/platform.h"
-#include "platform/workstation/registry_file.h"
-#include "platform/workstation/workstation.h"
+#include "platform/ignore_case.h"
 
 namespace rudoz::standins {
 
@@ -66,10 +65,10 @@ bool SetEntry(const std::string& keyPath, const std::string& valueName, const st
 
 }  // namespace
 
-Workstation* CurrentWorkstation() { return dynamic_cast<Workstation*>(&Current()); }
+const IMachineFacts* CurrentFacts() { return Current().Facts(); }
 
-FirewallProfile CurrentProfile(const Workstation& ws) {
-  return EqualsIgnoreCase(ws.ini().Get("WindowsFirewall", "CurrentProfile", "standard"), "domain")
+FirewallProfile CurrentProfile(const IMachineFacts& facts) {
+  return EqualsIgnoreCase(facts.Get("WindowsFirewall", "CurrentProfile", "standard"), "domain")
              ? FirewallProfile::Domain
              : FirewallProfile::Standard;
 }

@@ -6,7 +6,7 @@
 #include <string_view>
 
 namespace rudoz::platform {
-class Workstation;
+class IMachineFacts;
 }
 
 namespace rudoz::standins {
@@ -14,11 +14,11 @@ namespace rudoz::standins {
 // Numbered as the firewall manager numbers its profile types.
 enum class FirewallProfile : std::int32_t { Domain = 0, Standard = 1 };
 
-// The installed platform as a workstation folder; nullptr when it is something else.
-platform::Workstation* CurrentWorkstation();
+// The facts of the installed platform; nullptr when it states none.
+const platform::IMachineFacts* CurrentFacts();
 
 // [WindowsFirewall] CurrentProfile: "domain", anything else is the standard profile.
-FirewallProfile CurrentProfile(const platform::Workstation& ws);
+FirewallProfile CurrentProfile(const platform::IMachineFacts& facts);
 
 // "SYSTEM\CurrentControlSet\Services\SharedAccess\Parameters\FirewallPolicy\StandardProfile"
 // (or DomainProfile), under HKEY_LOCAL_MACHINE.

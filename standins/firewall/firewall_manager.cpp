@@ -3,7 +3,8 @@
 #include "firewall/automation_object.h"
 #include "firewall/firewall_lists.h"
 #include "firewall/standin_classes.h"
-#include "platform/workstation/workstation.h"
+#include "platform/ignore_case.h"
+#include "platform/machine_facts.h"
 
 namespace rudoz::standins {
 
@@ -112,12 +113,12 @@ class Manager final : public AutomationObject {
 HRESULT CreateFirewallManager(const GUID& iid, void** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  const Workstation* ws = CurrentWorkstation();
-  if (!ws) return E_FAIL;
+  const IMachineFacts* facts = CurrentFacts();
+  if (!facts) return E_FAIL;
   // A workstation can say that its firewall manager is gone even though it is registered.
-  if (EqualsIgnoreCase(ws->ini().Get("WindowsFirewall", "Manager", "available"), "missing"))
+  if (EqualsIgnoreCase(facts->Get("WindowsFirewall", "Manager", "available"), "missing"))
     return REGDB_E_CLASSNOTREG;
-  auto* manager = new Manager(CurrentProfile(*ws));
+  auto* manager = new Manager(CurrentProfile(*facts));
   HRESULT hr = manager->QueryInterface(iid, out);
   manager->Release();
   return hr;

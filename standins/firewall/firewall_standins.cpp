@@ -1,7 +1,7 @@
 #include "firewall/firewall_standins.h"
 
 #include "firewall/standin_classes.h"
-#include "probes/firewall_interfaces.h"
+#include "platform/firewall_interfaces.h"
 
 namespace rudoz::standins {
 

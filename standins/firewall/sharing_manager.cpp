@@ -2,8 +2,8 @@
 #include "firewall/com_object.h"
 #include "firewall/firewall_lists.h"
 #include "firewall/standin_classes.h"
-#include "platform/workstation/workstation.h"
-#include "probes/firewall_interfaces.h"
+#include "platform/machine_facts.h"
+#include "platform/firewall_interfaces.h"
 
 namespace rudoz::standins {
 
@@ -30,9 +30,9 @@ class NetSharingManager final : public ComObject<INetSharingManager> {
 HRESULT CreateNetSharingManager(const GUID& iid, void** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  const Workstation* ws = CurrentWorkstation();
-  if (!ws) return E_FAIL;
-  const std::string answer = ws->ini().Get("WindowsFirewall", "SharingInstalled", "0");
+  const IMachineFacts* facts = CurrentFacts();
+  if (!facts) return E_FAIL;
+  const std::string answer = facts->Get("WindowsFirewall", "SharingInstalled", "0");
   auto* manager = new NetSharingManager(!answer.empty() && answer != "0");
   HRESULT hr = manager->QueryInterface(iid, out);
   manager->Release();

@@ -3,14 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPainter>
+#include <QScreen>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -491,6 +498,144 @@ TEST(MainWindowComputerCheck, ReportsBothOutcomes) {
     ASSERT_EQ(rec.boxes.size(), 1u) << c.listed;
     EXPECT_EQ(rec.boxes[0].title, c.box);
     EXPECT_EQ(rec.boxes[0].text, c.text);
+  }
+}
+
+}  // namespace
+}  // namespace rudoz
+
+namespace rudoz {
+namespace {
+
+// How much ink a text takes when drawn black on white in a font: the sum of every pixel's
+// darkness, and the text's width in pixels.
+struct Ink {
+  double darkness = 0;
+  int width = 0;
+};
+
+Ink InkOf(const QFont& font, const QString& text) {
+  QImage image(200, 30, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter p(&image);
+  p.setFont(font);
+  p.setPen(Qt::black);
+  p.drawText(2, 20, text);
+  p.end();
+  Ink ink;
+  int left = image.width(), right = -1;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const int dark = 255 - qGray(image.pixel(x, y));
+      ink.darkness += dark;
+      if (dark > 0) left = std::min(left, x), right = std::max(right, x);
+    }
+  ink.width = right - left + 1;
+  return ink;
+}
+
+class MainWindowLook : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    builder_.Ini(SystemIni(2, 5, 1, 2600, ""));
+    AddProgramDirectory(builder_);
+  }
+  WorkstationBuilder builder_;
+};
+
+// Bold captions carry clearly more ink than the regular values beside them, in letters of about
+// the same width (a bold face drawn light and spread out does not look bold).
+TEST_F(MainWindowLook, BoldCaptionsLookBold) {
+  ScopedWorkstation ws(builder_);
+  TProcessServices services;
+  TfrmMain form;
+  const QString caption = form.lblTCPIP->text();
+  const Ink bold = InkOf(form.lblTCPIP->font(), caption);
+  const Ink regular = InkOf(form.lblTCPIPInfo->font(), caption);
+  EXPECT_GT(bold.darkness, 1.3 * regular.darkness);
+  EXPECT_LT(bold.width, 1.15 * regular.width);
+}
+
+TEST_F(MainWindowLook, EnterPressesTheFocusedButton) {
+  ScopedWorkstation ws(builder_);
+  TProcessServices services;
+  BoxRecorder boxes;
+  TfrmMain form;
+  ShowAndSettle(form);
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+    int clicks = 0;
+    const auto counter = QObject::connect(form.btnTestConnect, &QPushButton::clicked, [&clicks] { ++clicks; });
+    form.btnTestConnect->setFocus();
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(form.btnTestConnect, &press);
+    QApplication::sendEvent(form.btnTestConnect, &release);
+    QObject::disconnect(counter);
+    EXPECT_EQ(clicks, 1) << key;
+  }
+  // Enter on "&Close" closes the window.
+  form.btnClose->setFocus();
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(form.btnClose, &enter);
+  EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(MainWindowLook, WindowsCarryTheProgramsIcon) {
+  ScopedWorkstation ws(builder_);
+  TProcessServices services;
+  TfrmMain form;
+  for (int size : {16, 32, 48}) {
+    const QImage icon = form.windowIcon().pixmap(size).toImage();
+    ASSERT_FALSE(icon.isNull()) << size;
+    int opaque = 0;
+    for (int y = 0; y < icon.height(); ++y)
+      for (int x = 0; x < icon.width(); ++x) opaque += qAlpha(icon.pixel(x, y)) > 0;
+    EXPECT_GT(opaque, icon.width() * icon.height() / 3) << size;
+  }
+}
+
+// The box of a program that is not in the installation directory opens before the window, so
+// it has no owner on screen: it is centred on the screen, as Windows centres such a box.
+TEST(MainWindowBoxes, TheStartUpBoxIsCentredOnTheScreen) {
+  WorkstationBuilder b;
+  b.Ini(SystemIni(2, 5, 1, 2600, ""));
+  ScopedWorkstation ws(b);
+  TProcessServices services;
+  QRect box, screen;
+  TQtMessageBoxes::SetOpenHook([&](QWidget* w) {
+    box = w->frameGeometry();
+    screen = w->screen()->availableGeometry();
+    static_cast<QMessageBox*>(w)->defaultButton()->click();
+  });
+  TfrmMain form;
+  TQtMessageBoxes::SetOpenHook(nullptr);
+  ASSERT_TRUE(box.isValid());
+  EXPECT_LE(std::abs(box.center().x() - screen.center().x()), 1) << box.x() << "," << box.y();
+  EXPECT_LE(std::abs(box.center().y() - screen.center().y()), 1) << box.x() << "," << box.y();
+}
+
+// Message boxes use the program's font (8-point "MS Sans Serif", drawn with Tahoma) and centre
+// their buttons, as the platform's boxes do.
+TEST(MainWindowBoxes, BoxesUseTheProgramsFontAndCentreTheirButtons) {
+  for (TMsgButtons buttons : {TMsgButtons::OK, TMsgButtons::YesNo}) {
+    QWidget owner;
+    owner.show();
+    QFont font;
+    QRect row;
+    int width = 0;
+    TQtMessageBoxes::SetOpenHook([&](QWidget* w) {
+      auto* box = static_cast<QMessageBox*>(w);
+      font = box->findChild<QLabel*>("qt_msgbox_label")->font();
+      for (QAbstractButton* b : box->buttons()) row = row.united(QRect(b->mapTo(box, QPoint(0, 0)), b->size()));
+      width = box->width();
+      box->defaultButton()->click();
+    });
+    TQtMessageBoxes(&owner).Show(mtInformation, "Some text that makes the box wider than its buttons.", buttons);
+    TQtMessageBoxes::SetOpenHook(nullptr);
+    const QFontInfo info(font);
+    EXPECT_EQ(info.family(), "Tahoma");
+    EXPECT_EQ(info.pixelSize(), 11);
+    EXPECT_LE(std::abs(row.center().x() - (width - 1) / 2), 1) << row.x() << "+" << row.width() << " in " << width;
   }
 }
 

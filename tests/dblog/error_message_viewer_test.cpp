@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 #include "support/modal.h"
 #include "ui/bevel.h"
@@ -47,6 +49,11 @@ TEST_F(ErrorMessageViewerTest, ListsTheTitlesSortedAndSelectsTheFirst) {
   EXPECT_EQ(viewer_.lbxErrorMessages->item(3)->data(Qt::UserRole).toInt(), 0);
 }
 
+TEST_F(ErrorMessageViewerTest, ItemsAreThirteenPixelsApart) {
+  QListWidget* list = viewer_.lbxErrorMessages;
+  for (int i = 0; i < list->count(); ++i) EXPECT_EQ(list->visualItemRect(list->item(i)).top(), 13 * i) << i;
+}
+
 TEST_F(ErrorMessageViewerTest, ClickingATitleShowsItsSteps) {
   ClickTitle("TCP/IP link failed to initialize");
   EXPECT_EQ(viewer_.lblCauseDescription->text(),
@@ -79,6 +86,11 @@ TEST_F(ErrorMessageViewerTest, ResizeKeepsControlsInsideAndWidensTheCause) {
   EXPECT_EQ(viewer_.lblCauseDescription->width(), w - 184 - 8);
   for (QWidget* child : viewer_.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
     EXPECT_TRUE(viewer_.rect().contains(child->geometry())) << child->objectName().toStdString();
+  // Also when the window system makes the window smaller than its minimum.
+  viewer_.windowHandle()->resize(200, 100);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(viewer_.size(), QSize(532, 399));
+  EXPECT_EQ(viewer_.btnClose->geometry(), btn);
 }
 
 TEST_F(ErrorMessageViewerTest, CloseGivesOkAndEscDoesNotClose) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QCoreApplication>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QWindow>
 #include <QTest>
 
 #include "dblog/database_actions.h"
@@ -132,6 +135,31 @@ TEST(TextViewer, ResizeKeepsControlsInPlace) {
     EXPECT_GE(btn.left(), 8);
     for (QWidget* child : viewer.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
       EXPECT_TRUE(viewer.rect().contains(child->geometry().topLeft())) << child->objectName().toStdString();
+  }
+}
+
+// A log wider and longer than the window keeps both scroll bars, each with room for its
+// arrows and its slider, down to the window's minimum size, also when the window system makes
+// the window smaller than that (not every window manager keeps a window's minimum size).
+TEST(TextViewer, KeepsBothScrollBarsAtItsMinimumSize) {
+  TfrmDBUtilsProblems viewer;
+  TStringList lines(200, std::string(300, 'x'));
+  viewer.SetLines(lines);
+  viewer.SetLowerLabel(" ");
+  viewer.show();
+  QCoreApplication::processEvents();
+  for (QSize size : {QSize(514, 371), viewer.minimumSize(), QSize(100, 50)}) {
+    viewer.windowHandle()->resize(size);  // as the window system would
+    QCoreApplication::processEvents();
+    SCOPED_TRACE(size.width());
+    EXPECT_EQ(viewer.size(), size.expandedTo(viewer.minimumSize()));
+    const QScrollBar* vertical = viewer.memProblems->verticalScrollBar();
+    const QScrollBar* horizontal = viewer.memProblems->horizontalScrollBar();
+    EXPECT_TRUE(vertical->isVisible());
+    EXPECT_TRUE(horizontal->isVisible());
+    // Room for both arrows and a slider of the style's minimum length.
+    EXPECT_GE(vertical->height(), vertical->sizeHint().height());
+    EXPECT_GE(horizontal->width(), horizontal->sizeHint().width());
   }
 }
 

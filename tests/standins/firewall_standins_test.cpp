@@ -7,7 +7,7 @@
 #include "platform/cp1252.h"
 #include "platform/platform.h"
 #include "probes/firewall_fixtures.h"
-#include "probes/firewall_interfaces.h"
+#include "platform/firewall_interfaces.h"
 #include "probes/ole_automation.h"
 #include "probes/ole_error.h"
 #include "probes/windows_firewall.h"

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <QDialog>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -111,6 +114,31 @@ TEST(TShellBrowseForFolder, CancelChoosesNothing) {
   EXPECT_FALSE(browse.Execute());
   EXPECT_EQ(browse.Directory(), "kept");
   EXPECT_EQ(browse.DialogHandle(), nullptr);
+}
+
+// The browser speaks in the program's font and centres its buttons, as the platform's dialogs do.
+TEST(TShellBrowseForFolder, UsesTheProgramsFontAndCentresItsButtons) {
+  WorkstationBuilder b;
+  ScopedWorkstation ws(b);
+  TShellBrowseForFolder browse;
+  ConfigureAsMainWindowBrowse(browse);
+  QFont font;
+  QRect row;
+  int width = 0;
+  browse.OnInitialized = [&](TShellBrowseForFolder*, QDialog* dialog) {
+    font = dialog->findChild<QLabel*>("lblTitle")->font();
+    for (const char* name : {"btnOK", "btnCancel"}) {
+      auto* button = dialog->findChild<QPushButton*>(name);
+      row = row.united(QRect(button->mapTo(dialog, QPoint(0, 0)), button->size()));
+    }
+    width = dialog->width();
+    dialog->findChild<QPushButton*>("btnCancel")->click();
+  };
+  browse.Execute();
+  const QFontInfo info(font);
+  EXPECT_EQ(info.family(), "Tahoma");
+  EXPECT_EQ(info.pixelSize(), 11);
+  EXPECT_LE(std::abs(row.center().x() - (width - 1) / 2), 1) << row.x() << "+" << row.width() << " in " << width;
 }
 
 TEST(TShellBrowseForFolder, PreselectionAndStatusText) {

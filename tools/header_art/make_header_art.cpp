@@ -1,6 +1,9 @@
 // Draws the connection test's header picture (240 x 48): a database server and a workstation
 // joined by a network link with a check mark, on a soft blue band that fades into the white
-// window. Run once; the PNG it writes is the program resource 20206.
+// window. Run once; the PNG it writes is the program resource 20206:
+//   make_header_art 20206.png          the picture itself, 240 x 48
+//   make_header_art 20206@2x.png 2     the same art drawn at twice the size, for screens of 1.5
+//                                      or 2 device pixels per pixel
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -9,14 +12,17 @@
 #include <QHash>
 #include <QList>
 #include <algorithm>
+#include <cstdlib>
 
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   const char* out = argc > 1 ? argv[1] : "20206.png";
-  QImage img(240, 48, QImage::Format_RGB32);
+  const int scale = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
+  QImage img(240 * scale, 48 * scale, QImage::Format_RGB32);
   img.fill(Qt::white);
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
+  p.scale(scale, scale);  // the art is drawn in the 240 x 48 picture's coordinates
 
   // The band fades in 4-pixel steps so that it needs few of the picture's 256 colours.
   auto mix = [](QColor a, QColor b, double t) {

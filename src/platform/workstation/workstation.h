@@ -32,6 +32,7 @@ class Workstation final : public Platform {
   ISystemInfo& System() override;
   IFileSystem& Files() override;
   IModules& Modules() override;
+  const IMachineFacts* Facts() const override { return &facts_; }
 
   const std::string& folder() const { return folder_; }
   const IniFile& ini() const { return ini_; }
@@ -56,6 +57,14 @@ class Workstation final : public Platform {
   std::string folder_;
   RegistryFile registry_;
   IniFile ini_;
+  // The stand-ins' facts are the sections of workstation.ini.
+  struct IniFacts final : IMachineFacts {
+    explicit IniFacts(const IniFile& file) : ini(file) {}
+    std::string Get(std::string_view section, std::string_view key, std::string_view def) const override {
+      return ini.Get(section, key, def);
+    }
+    const IniFile& ini;
+  } facts_{ini_};
   std::unique_ptr<Services_> services_;
 };
 

@@ -1,7 +1,9 @@
 // Draws the kit's button glyphs (our own artwork) into PNG files: for every product button kind
 // a 48 x 24 bitmap holding the normal and the disabled 24 x 24 image, and for every kit button
 // kind a 36 x 18 bitmap holding two 18 x 18 images. Run it to redraw the committed files:
-//   glyph_art <output folder>
+//   glyph_art <output folder> [scale]
+// A scale of 2 draws the same art at twice the size into "<name>@2x.png", the pictures that
+// keep the buttons sharp on a screen of 1.5 or 2 device pixels per pixel.
 #include <QColor>
 #include <QDir>
 #include <QFont>
@@ -13,6 +15,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -288,11 +291,13 @@ int main(int argc, char** argv) {
   // Debian's fonts-wine Tahoma, which fontconfig does not scan.
   QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf"));
   QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/tahomabd.ttf"));
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: glyph_art <output folder>\n");
+  const int scale = argc > 2 ? std::atoi(argv[2]) : 1;
+  if (argc < 2 || scale < 1) {
+    std::fprintf(stderr, "usage: glyph_art <output folder> [scale]\n");
     return 2;
   }
   const QString folder = QString::fromLocal8Bit(argv[1]);
+  const QString suffix = scale > 1 ? QStringLiteral("@%1x").arg(scale) : QString();
   QDir().mkpath(folder);
   // Product kinds: numbered bitmaps 30101 to 30136.
   const std::pair<int, const char*> product[] = {
@@ -306,12 +311,12 @@ int main(int argc, char** argv) {
       {30136, "unselectall"},
   };
   bool ok = true;
-  for (const auto& [id, art] : product) ok &= Save(folder, QString::number(id), Art().at(art), 24);
+  for (const auto& [id, art] : product) ok &= Save(folder, QString::number(id) + suffix, Art().at(art), 24 * scale);
   // Kit kinds: named bitmaps.
   const std::pair<const char*, const char*> kit[] = {
       {"BBOK", "ok"},     {"BBCANCEL", "cancel"}, {"BBHELP", "help"},   {"BBYES", "yes"},       {"BBNO", "no"},
       {"BBCLOSE", "close"}, {"BBABORT", "abort"}, {"BBRETRY", "retry"}, {"BBIGNORE", "ignore"}, {"BBALL", "all"},
   };
-  for (const auto& [name, art] : kit) ok &= Save(folder, QString::fromLatin1(name), Art().at(art), 18);
+  for (const auto& [name, art] : kit) ok &= Save(folder, QString::fromLatin1(name) + suffix, Art().at(art), 18 * scale);
   return ok ? 0 : 1;
 }
