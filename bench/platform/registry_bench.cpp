@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <ctime>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -93,23 +95,44 @@ void BM_ParseRegistryExport(benchmark::State& state, const std::string& shape, s
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
-// Peak memory of one parse, beyond the file itself, in KiB.
+// A line of /proc/self/status ("VmRSS", "VmHWM"), in KiB.
+long StatusKiB(const char* key) {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return -1;
+  char line[256];
+  long value = -1;
+  const std::size_t n = std::strlen(key);
+  while (std::fgets(line, sizeof line, f))
+    if (std::strncmp(line, key, n) == 0 && line[n] == ':') value = std::atol(line + n + 1);
+  std::fclose(f);
+  return value;
+}
+
+// Peak memory of one parse, beyond the file itself, in KiB: measured in a child process whose
+// peak resident set is reset (it would otherwise start at the parent's) once the file is made.
 long PeakKiB(const std::string& shape, std::size_t size) {
+  int fds[2];
+  if (::pipe(fds) != 0) return -1;
   const pid_t pid = ::fork();
   if (pid == 0) {
     const std::string text = MakeExport(shape, size);
-    struct rusage before {};
-    ::getrusage(RUSAGE_SELF, &before);
+    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+      std::fputs("5", f);  // resets the peak resident set to the current one
+      std::fclose(f);
+    }
+    const long before = StatusKiB("VmRSS");
     rudoz::platform::RegistryFile rf = rudoz::platform::RegistryFile::Parse(text, "bench.reg");
     benchmark::DoNotOptimize(rf);
-    struct rusage after {};
-    ::getrusage(RUSAGE_SELF, &after);
-    const long extra = after.ru_maxrss - before.ru_maxrss;
-    ::_exit(static_cast<int>(std::min<long>(extra / 1024, 250)));  // MiB, capped for the exit status
+    const long extra = StatusKiB("VmHWM") - before;
+    (void)!::write(fds[1], &extra, sizeof extra);
+    ::_exit(0);
   }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? static_cast<long>(WEXITSTATUS(status)) * 1024 : -1;
+  ::close(fds[1]);
+  long extra = -1;
+  if (::read(fds[0], &extra, sizeof extra) != static_cast<ssize_t>(sizeof extra)) extra = -1;
+  ::close(fds[0]);
+  ::waitpid(pid, nullptr, 0);
+  return extra;
 }
 
 double Median(std::vector<double> v) {

@@ -9,6 +9,7 @@
 #include "platform/cp1252.h"
 #include "platform/firewall_interfaces.h"
 #include "platform/machine_facts.h"
+#include "platform/text.h"
 
 namespace rudoz::standins {
 
@@ -90,8 +91,8 @@ class FirewallAdministrator final : public ComObject<IFirewallAdministrator> {
   // [FirewallAdministrator] Mode, 2 by default. The workstation has checked that it is a 32-bit
   // number; the interface reports it as a signed 32-bit integer.
   static std::int32_t ModeOf(const IMachineFacts& facts) {
-    const std::string text = facts.Get("FirewallAdministrator", "Mode", "2");
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(std::strtoul(text.c_str(), nullptr, 10)));
+    const std::int64_t mode = ParseDecimal(facts.Get("FirewallAdministrator", "Mode", "2")).value_or(2);
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(mode));
   }
 
   FirewallProfile profile_;
