@@ -31,8 +31,11 @@ void WriteLog(const std::string& path, std::uint64_t bytes) {
   std::ofstream out(path, std::ios::binary);
   std::string block;
   for (int i = 0; block.size() < (1 << 20); ++i) {
-    block += "I. 12/03 09:59:" + std::to_string(i % 60) + " Cache size adjusted to " + std::to_string(2048 + i % 977) + "K\r\n";
-    if (i % 5000 == 0) block += "Running on Windows XP Build 2600 Service Pack 3\r\nDatabase server started at Wed Dec 03 2008 09:59\r\n";
+    block += "I. 12/03 09:59:" + std::to_string(i % 60) + " Cache size adjusted to " + std::to_string(2048 + i % 977) +
+             "K\r\n";
+    if (i % 5000 == 0)
+      block +=
+          "Running on Windows XP Build 2600 Service Pack 3\r\nDatabase server started at Wed Dec 03 2008 09:59\r\n";
     if (i % 7000 == 0) block += "E. 12/03 09:59:30 An old error, before a later start\r\n";
   }
   std::uint64_t written = 0;
@@ -109,9 +112,11 @@ int main(int argc, char** argv) {
 
   const double ourMedian = Median(ours), grepMedian = Median(grep);
   std::printf("log size            %.1f MiB\n", fileMiB);
-  std::printf("ReadStartupError    median %.3f s over %d runs (answer %s)\n", ourMedian, kRuns, correct ? "correct" : "WRONG");
+  std::printf("ReadStartupError    median %.3f s over %d runs (answer %s)\n", ourMedian, kRuns,
+              correct ? "correct" : "WRONG");
   std::printf("grep -c ''          median %.3f s over %d runs\n", grepMedian, kRuns);
   std::printf("ratio ours / grep   %.3f (target <= 1)\n", ourMedian / grepMedian);
-  std::printf("peak RSS of scan    %.1f MiB = %.4f x file size (target <= 1.2)\n", peak / 1024.0, peak / 1024.0 / fileMiB);
+  std::printf("peak RSS of scan    %.1f MiB = %.4f x file size (target <= 1.2)\n", peak / 1024.0,
+              peak / 1024.0 / fileMiB);
   return correct && ourMedian <= grepMedian && peak / 1024.0 <= 1.2 * fileMiB ? 0 : 1;
 }

@@ -17,10 +17,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -145,8 +145,9 @@ double Median(std::vector<double> v) {
 int main(int argc, char** argv) {
   for (const std::string& shape : kShapes)
     for (std::size_t size : kSizes)
-      benchmark::RegisterBenchmark(("BM_ParseRegistryExport<Ours>/" + shape + "/" + std::to_string(size / kMB) + "MB").c_str(),
-                                   BM_ParseRegistryExport, shape, size)
+      benchmark::RegisterBenchmark(
+          ("BM_ParseRegistryExport<Ours>/" + shape + "/" + std::to_string(size / kMB) + "MB").c_str(),
+          BM_ParseRegistryExport, shape, size)
           ->Unit(benchmark::kMillisecond)
           ->Iterations(1);
   benchmark::Initialize(&argc, argv);

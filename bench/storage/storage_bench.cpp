@@ -102,7 +102,8 @@ void FilesWrite(const Workload& w, const std::string& folder) {
     const std::string p = folder + "/" + w.names[i];
     int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) Die("file create failed");
-    if (::write(fd, w.data[i].data(), w.data[i].size()) != static_cast<ssize_t>(w.data[i].size())) Die("file write failed");
+    if (::write(fd, w.data[i].data(), w.data[i].size()) != static_cast<ssize_t>(w.data[i].size()))
+      Die("file write failed");
     ::close(fd);
   }
 }
@@ -135,7 +136,8 @@ void SqliteWrite(const Workload& w, const std::string& path, bool sync) {
   Exec(db, "CREATE TABLE entries(name TEXT PRIMARY KEY, data BLOB)");
   Exec(db, "BEGIN");
   sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, "INSERT INTO entries(name, data) VALUES(?, ?)", -1, &st, nullptr) != SQLITE_OK) Die("prepare");
+  if (sqlite3_prepare_v2(db, "INSERT INTO entries(name, data) VALUES(?, ?)", -1, &st, nullptr) != SQLITE_OK)
+    Die("prepare");
   for (std::size_t i = 0; i < w.names.size(); ++i) {
     sqlite3_bind_text(st, 1, w.names[i].c_str(), static_cast<int>(w.names[i].size()), SQLITE_STATIC);
     sqlite3_bind_blob(st, 2, w.data[i].data(), static_cast<int>(w.data[i].size()), SQLITE_STATIC);
@@ -189,9 +191,12 @@ int main(int argc, char** argv) {
   std::string base = "/tmp";
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string a = argv[i];
-    if (a == "--rounds") rounds = std::atoi(argv[i + 1]);
-    else if (a == "--entries") entries = std::atoi(argv[i + 1]);
-    else if (a == "--dir") base = argv[i + 1];
+    if (a == "--rounds")
+      rounds = std::atoi(argv[i + 1]);
+    else if (a == "--entries")
+      entries = std::atoi(argv[i + 1]);
+    else if (a == "--dir")
+      base = argv[i + 1];
   }
   const Workload w = MakeWorkload(entries);
   std::vector<std::uint8_t> buf(16 * 1024 + 1);
@@ -217,29 +222,30 @@ int main(int argc, char** argv) {
           [&] { sw.push_back(Seconds([&] { StorageWrite(w, stg, durable ? SyncPolicy::Full : SyncPolicy::None); })); },
           [&] { fw.push_back(Seconds([&] { FilesWrite(w, folder); })); },
           [&] { qw.push_back(Seconds([&] { SqliteWrite(w, db, durable); })); }};
-      std::vector<std::function<void()>> reads = {
-          [&] {
-            std::uint64_t sum = 0;
-            sr.push_back(Seconds([&] { sum = StorageRead(w, stg, buf); }));
-            if (sum != expected) Die("storage read back other data");
-          },
-          [&] {
-            std::uint64_t sum = 0;
-            fr.push_back(Seconds([&] { sum = FilesRead(w, folder, buf); }));
-            if (sum != expected) Die("files read back other data");
-          },
-          [&] {
-            std::uint64_t sum = 0;
-            qr.push_back(Seconds([&] { sum = SqliteRead(w, db, buf); }));
-            if (sum != expected) Die("sqlite read back other data");
-          }};
+      std::vector<std::function<void()>> reads = {[&] {
+                                                    std::uint64_t sum = 0;
+                                                    sr.push_back(Seconds([&] { sum = StorageRead(w, stg, buf); }));
+                                                    if (sum != expected) Die("storage read back other data");
+                                                  },
+                                                  [&] {
+                                                    std::uint64_t sum = 0;
+                                                    fr.push_back(Seconds([&] { sum = FilesRead(w, folder, buf); }));
+                                                    if (sum != expected) Die("files read back other data");
+                                                  },
+                                                  [&] {
+                                                    std::uint64_t sum = 0;
+                                                    qr.push_back(Seconds([&] { sum = SqliteRead(w, db, buf); }));
+                                                    if (sum != expected) Die("sqlite read back other data");
+                                                  }};
       for (int k = 0; k < 3; ++k) writes[static_cast<std::size_t>((k + r) % 3)]();
       for (int k = 0; k < 3; ++k) reads[static_cast<std::size_t>((k + r) % 3)]();
       std::filesystem::remove_all(round);
     }
     const char* setting = durable ? "durable" : "no-sync";
-    std::printf("%-9s %-22s %12.1f %12.1f %12.1f\n", setting, "write 10,000 (median)", Median(sw) * 1e3, Median(fw) * 1e3, Median(qw) * 1e3);
-    std::printf("%-9s %-22s %12.1f %12.1f %12.1f\n", setting, "read by name (median)", Median(sr) * 1e3, Median(fr) * 1e3, Median(qr) * 1e3);
+    std::printf("%-9s %-22s %12.1f %12.1f %12.1f\n", setting, "write 10,000 (median)", Median(sw) * 1e3,
+                Median(fw) * 1e3, Median(qw) * 1e3);
+    std::printf("%-9s %-22s %12.1f %12.1f %12.1f\n", setting, "read by name (median)", Median(sr) * 1e3,
+                Median(fr) * 1e3, Median(qr) * 1e3);
     std::printf("%-9s write: storage is %.2fx the speed of files, %.2fx that of sqlite\n", setting,
                 Median(fw) / Median(sw), Median(qw) / Median(sw));
     std::printf("%-9s read:  storage is %.2fx the speed of files, %.2fx that of sqlite\n", setting,

@@ -30,9 +30,9 @@ struct Docs {
 
 // One paragraph in both forms.
 void Paragraph(Docs& d, int n) {
-  static const char* kWords[] = {"register", "receipt", "tender", "drawer", "customer", "discount", "voucher",
-                                 "invoice", "session", "database", "server", "workstation", "connection", "the",
-                                 "a", "of", "and", "to", "with", "for"};
+  static const char* kWords[] = {"register", "receipt", "tender",   "drawer", "customer",    "discount",   "voucher",
+                                 "invoice",  "session", "database", "server", "workstation", "connection", "the",
+                                 "a",        "of",      "and",      "to",     "with",        "for"};
   auto words = [&](int count, int seed) {
     std::string s;
     for (int i = 0; i < count; ++i) {
@@ -151,8 +151,8 @@ void BM_Draw(benchmark::State& state) {
   }
 }
 
-#define RUDOZ_LAYOUT_BENCH(P)                                                                              \
-  BENCHMARK_TEMPLATE(BM_Measure, P)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5);        \
+#define RUDOZ_LAYOUT_BENCH(P)                                                                       \
+  BENCHMARK_TEMPLATE(BM_Measure, P)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5); \
   BENCHMARK_TEMPLATE(BM_Draw, P)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5);
 RUDOZ_LAYOUT_BENCH(TextDocument)
 RUDOZ_LAYOUT_BENCH(Ours)
@@ -187,8 +187,8 @@ int main(int argc, char** argv) {
       const double ours = collector.ms[std::string(kind) + "<Ours>/" + arg];
       const double ratio = ours > 0 ? peer / ours : 0;
       ok = ok && ratio >= 1;
-      std::printf("  %-10s %-6s QTextDocument %9.3f  Ours %9.3f  ratio %.2fx\n", kind + 3, arg[0] == '0' ? "200 KB" : "300 ch",
-                  peer, ours, ratio);
+      std::printf("  %-10s %-6s QTextDocument %9.3f  Ours %9.3f  ratio %.2fx\n", kind + 3,
+                  arg[0] == '0' ? "200 KB" : "300 ch", peer, ours, ratio);
     }
   std::printf("goal (at least as fast everywhere): %s\n", ok ? "met" : "NOT met");
   return 0;

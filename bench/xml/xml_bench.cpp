@@ -16,7 +16,6 @@
 #include <expat.h>
 #include <libxml/parser.h>
 #include <malloc.h>
-#include <pugixml.hpp>
 
 #include <algorithm>
 #include <atomic>
@@ -25,6 +24,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <pugixml.hpp>
 #include <string>
 #include <vector>
 
@@ -148,7 +148,8 @@ struct LibXml2 {
 
 int XMLCALL Windows1252(void*, const XML_Char* name, XML_Encoding* info) {
   if (std::strcmp(name, "windows-1252") != 0) return XML_STATUS_ERROR;
-  for (int b = 0; b < 256; ++b) info->map[b] = static_cast<int>(rudoz::cp1252::ToUnicode(static_cast<unsigned char>(b)));
+  for (int b = 0; b < 256; ++b)
+    info->map[b] = static_cast<int>(rudoz::cp1252::ToUnicode(static_cast<unsigned char>(b)));
   info->data = nullptr;
   info->convert = nullptr;
   info->release = nullptr;
@@ -162,7 +163,8 @@ struct Expat {
     XML_Parser p = XML_ParserCreate(nullptr);
     XML_SetUserData(p, this);
     XML_SetUnknownEncodingHandler(p, Windows1252, nullptr);
-    XML_SetStartElementHandler(p, [](void* u, const XML_Char*, const XML_Char**) { ++static_cast<Expat*>(u)->elements; });
+    XML_SetStartElementHandler(p,
+                               [](void* u, const XML_Char*, const XML_Char**) { ++static_cast<Expat*>(u)->elements; });
     XML_SetCharacterDataHandler(p, [](void*, const XML_Char*, int) {});
     const bool ok = XML_Parse(p, s.data(), static_cast<int>(s.size()), 1) == XML_STATUS_OK;
     XML_ParserFree(p);
@@ -212,8 +214,8 @@ void BM_Caption(benchmark::State& state) {
                           static_cast<std::int64_t>(s.size()));
 }
 
-#define RUDOZ_BENCH(P)                                                                               \
-  BENCHMARK_TEMPLATE(BM_Large, P)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(7);  \
+#define RUDOZ_BENCH(P)                                                                           \
+  BENCHMARK_TEMPLATE(BM_Large, P)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(7); \
   BENCHMARK_TEMPLATE(BM_Small, P)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
 RUDOZ_BENCH(Ours)
 RUDOZ_BENCH(Pugi)
@@ -284,16 +286,15 @@ int main(int argc, char** argv) {
   const std::string& small = Small();
   const std::string& caption = Caption();
   std::printf("large document: %.2f MiB, small document: %zu bytes (x %d per iteration), caption: %zu bytes (x %d)\n",
-              static_cast<double>(large.size()) / (1 << 20), small.size(), kSmallLoops, caption.size(),
-              kCaptionLoops);
+              static_cast<double>(large.size()) / (1 << 20), small.size(), kSmallLoops, caption.size(), kCaptionLoops);
   {  // every parser must accept both documents
     Ours o;
     Pugi pg;
     LibXml2 lx;
     Expat ex;
     if (!o.Parse(large) || !o.Parse(small) || !o.Parse(caption) || !pg.Parse(large) || !pg.Parse(small) ||
-        !pg.Parse(caption) || !lx.Parse(large) ||
-        !(lx.Free(), lx.Parse(small)) || !ex.Parse(large) || !ex.Parse(small)) {
+        !pg.Parse(caption) || !lx.Parse(large) || !(lx.Free(), lx.Parse(small)) || !ex.Parse(large) ||
+        !ex.Parse(small)) {
       std::fprintf(stderr, "a parser rejected a benchmark document: %s\n", o.doc.ParseError().Reason.c_str());
       return 1;
     }
@@ -308,16 +309,15 @@ int main(int argc, char** argv) {
   Collector collector;
   benchmark::RunSpecifiedBenchmarks(&collector);
 
-  const MemResult mem[4] = {Measure<Ours>(large), Measure<Pugi>(large), Measure<LibXml2>(large),
-                            Measure<Expat>(large)};
+  const MemResult mem[4] = {Measure<Ours>(large), Measure<Pugi>(large), Measure<LibXml2>(large), Measure<Expat>(large)};
   const char* names[4] = {"rudoz_xml", "pugixml", "libxml2", "expat"};
   const char* keys[4] = {"Ours", "Pugi", "LibXml2", "Expat"};
   const double mib = static_cast<double>(large.size()) / (1 << 20);
   const double kib = static_cast<double>(small.size()) / 1024;
 
   std::printf("\n== Summary: medians of 7 repetitions, CPU time (real time in brackets) ==\n");
-  std::printf("%-10s %20s %9s %22s %9s %11s %11s %11s\n", "parser", "large ms", "MiB/s", "small ms per 10,000",
-              "MiB/s", "heap peak", "tree heap", "RSS peak");
+  std::printf("%-10s %20s %9s %22s %9s %11s %11s %11s\n", "parser", "large ms", "MiB/s", "small ms per 10,000", "MiB/s",
+              "heap peak", "tree heap", "RSS peak");
   double large_ms[4], small_ms[4];
   for (int i = 0; i < 4; ++i) {
     const std::string l = std::string("BM_Large<") + keys[i] + ">", m = std::string("BM_Small<") + keys[i] + ">";
@@ -335,15 +335,18 @@ int main(int argc, char** argv) {
               collector.realMs["BM_Caption<Pugi>"], captionOurs * 1000 / kCaptionLoops,
               captionPugi * 1000 / kCaptionLoops);
   std::printf("\nthroughput of rudoz_xml relative to (CPU time; higher is better):\n");
-  std::printf("  libxml2: large %.2fx, small %.2fx\n", ratio(large_ms[2], large_ms[0]), ratio(small_ms[2], small_ms[0]));
+  std::printf("  libxml2: large %.2fx, small %.2fx\n", ratio(large_ms[2], large_ms[0]),
+              ratio(small_ms[2], small_ms[0]));
   std::printf("  pugixml: large %.2fx, small %.2fx, caption %.2fx   (target >= 1 on large and small)\n",
               ratio(large_ms[1], large_ms[0]), ratio(small_ms[1], small_ms[0]), ratio(captionPugi, captionOurs));
-  std::printf("  expat:   large %.2fx, small %.2fx\n", ratio(large_ms[3], large_ms[0]), ratio(small_ms[3], small_ms[0]));
-  std::printf("peak memory of rudoz_xml: heap %.2f x document (target <= 2.5), resident %.2f x document; "
-              "pugixml: heap %.2f x, resident %.2f x\n",
-              mem[0].heapPeakMiB / mib, mem[0].rssPeakMiB / mib, mem[1].heapPeakMiB / mib, mem[1].rssPeakMiB / mib);
-  const bool ok = ratio(large_ms[1], large_ms[0]) >= 1 && ratio(small_ms[1], small_ms[0]) >= 1 &&
-                  mem[0].heapPeakMiB / mib <= 2.5;
+  std::printf("  expat:   large %.2fx, small %.2fx\n", ratio(large_ms[3], large_ms[0]),
+              ratio(small_ms[3], small_ms[0]));
+  std::printf(
+      "peak memory of rudoz_xml: heap %.2f x document (target <= 2.5), resident %.2f x document; "
+      "pugixml: heap %.2f x, resident %.2f x\n",
+      mem[0].heapPeakMiB / mib, mem[0].rssPeakMiB / mib, mem[1].heapPeakMiB / mib, mem[1].rssPeakMiB / mib);
+  const bool ok =
+      ratio(large_ms[1], large_ms[0]) >= 1 && ratio(small_ms[1], small_ms[0]) >= 1 && mem[0].heapPeakMiB / mib <= 2.5;
   std::printf("targets %s\n", ok ? "met" : "NOT met");
   xmlCleanupParser();
   return 0;

@@ -24,14 +24,53 @@ class Rng {
 // Windows-1252 words (é = E9, ü = FC, € = 80, “ ” = 93 94, – = 96, ß = DF, ...), some with
 // entities and character references.
 inline constexpr std::string_view kWords[] = {
-    "Caf\xE9",       "cr\xE8me",           "M\xFCller",      "S\xF8n",         "\xC6r\xF8sk\xF8""bing",
-    "Montr\xE9""al", "Gr\xFC\xDF""e",      "\x80",           "\x93Spezial\x94", "\x96",
-    "na\xEFve",      "fa\xE7""ade",        "Stra\xDF""e",    "ni\xF1o",         "&amp;",
-    "&lt;per&gt;",   "&#233;t&#233;",      "&#8364;",        "&quot;A&quot;",   "l&apos;\xE9quipe",
-    "receipt",       "store",              "Kasse",          "Rechnung",        "Kunde",
-    "payment",       "terminal",           "Bon",            "Artikel",         "Preis",
-    "the",           "and",                "connection",     "database",        "server",
-    "workstation",   "&#x41;&#x42;",       "&#8222;OK&#8220;", "n\xB0""12",      "\xA3""5",
+    "Caf\xE9",
+    "cr\xE8me",
+    "M\xFCller",
+    "S\xF8n",
+    "\xC6r\xF8sk\xF8"
+    "bing",
+    "Montr\xE9"
+    "al",
+    "Gr\xFC\xDF"
+    "e",
+    "\x80",
+    "\x93Spezial\x94",
+    "\x96",
+    "na\xEFve",
+    "fa\xE7"
+    "ade",
+    "Stra\xDF"
+    "e",
+    "ni\xF1o",
+    "&amp;",
+    "&lt;per&gt;",
+    "&#233;t&#233;",
+    "&#8364;",
+    "&quot;A&quot;",
+    "l&apos;\xE9quipe",
+    "receipt",
+    "store",
+    "Kasse",
+    "Rechnung",
+    "Kunde",
+    "payment",
+    "terminal",
+    "Bon",
+    "Artikel",
+    "Preis",
+    "the",
+    "and",
+    "connection",
+    "database",
+    "server",
+    "workstation",
+    "&#x41;&#x42;",
+    "&#8222;OK&#8220;",
+    "n\xB0"
+    "12",
+    "\xA3"
+    "5",
 };
 inline constexpr unsigned kWordCount = sizeof(kWords) / sizeof(kWords[0]);
 

@@ -37,16 +37,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<FormatArg> args;
   for (const std::uint8_t* p = nul ? nul + 1 : end; p < end && args.size() < 64;) {
     switch (*p++ % 5) {
-      case 0: args.emplace_back(Take<std::int32_t>(p, end)); break;
-      case 1: args.emplace_back(Take<std::int64_t>(p, end)); break;
-      case 2: args.emplace_back(Take<double>(p, end)); break;
+      case 0:
+        args.emplace_back(Take<std::int32_t>(p, end));
+        break;
+      case 1:
+        args.emplace_back(Take<std::int64_t>(p, end));
+        break;
+      case 2:
+        args.emplace_back(Take<double>(p, end));
+        break;
       case 3: {
         const std::size_t n = std::min<std::size_t>(Take<std::uint8_t>(p, end), static_cast<std::size_t>(end - p));
         args.emplace_back(std::string(reinterpret_cast<const char*>(p), n));
         p += n;
         break;
       }
-      default: args.emplace_back(reinterpret_cast<const void*>(Take<std::uintptr_t>(p, end))); break;
+      default:
+        args.emplace_back(reinterpret_cast<const void*>(Take<std::uintptr_t>(p, end)));
+        break;
     }
   }
   std::string formatted;

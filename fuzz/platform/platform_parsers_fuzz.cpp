@@ -11,8 +11,8 @@
 
 #include "platform/errors.h"
 #include "platform/ini_file.h"
-#include "platform/workstation/registry_file.h"
 #include "platform/version_resource.h"
+#include "platform/workstation/registry_file.h"
 
 using namespace rudoz::platform;
 

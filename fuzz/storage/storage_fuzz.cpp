@@ -95,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     size -= 2;
   }
   const std::string path = g_dir + "/s.stg";
-  for (const std::string& leftover : {path + "-journal", g_dir + "/s.$$$", g_dir + "/s.saved"}) ::unlink(leftover.c_str());
+  for (const std::string& leftover : {path + "-journal", g_dir + "/s.$$$", g_dir + "/s.saved"})
+    ::unlink(leftover.c_str());
   WriteWhole(path, data, storage_part);
   if (journal) WriteWhole(path + "-journal", data + storage_part, size - storage_part);
 
@@ -104,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TFileStorageSystem storage(path, fmOpenRead | fmShareDenyNone);
     storage.SetSyncPolicy(SyncPolicy::None);
     before = ReadAll(storage);
-    struct stat st{};
+    struct stat st {};
     if (::stat(path.c_str(), &st) != 0) std::abort();
     for (const EntryRecord& r : storage.Records())  // every record lies inside the file
       if (r.offset < 16 || r.size < 0 || r.end() > st.st_size) std::abort();

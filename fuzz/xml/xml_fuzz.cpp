@@ -67,7 +67,8 @@ void Exercise(TMyXMLDocument& d, std::uint8_t o, bool parsed) {
   }
   if (o & 64) {
     for (int i = 0; i < root->ChildCount(); ++i)
-      if (root->ChildAt(i)->Type() == ntElement) static_cast<TMyXMLElement*>(root->ChildAt(i))->SetAttribute("n", "&v<");
+      if (root->ChildAt(i)->Type() == ntElement)
+        static_cast<TMyXMLElement*>(root->ChildAt(i))->SetAttribute("n", "&v<");
     root->SetText("t\x01\x80");
     (void)d.GetXML();
   }

@@ -72,7 +72,10 @@ void TConsoleReport::PrintWindow() {
     auto line = static_cast<TStatusLine>(i);
     if (!LineShown(line)) continue;
     const Line& l = lines_[static_cast<std::size_t>(i)];
-    const char* colour = l.color == clGreen ? "green" : l.color == clRed ? "red" : l.color == clBlue ? "blue" : "default";
+    const char* colour = l.color == clGreen  ? "green"
+                         : l.color == clRed  ? "red"
+                         : l.color == clBlue ? "blue"
+                                             : "default";
     Emit(std::string(StatusLineLayout(line).caption) + " " + l.text + " [" + colour + "]");
   }
   const bool area = IsControlVisible(TPassControl::DBInfoPanel);

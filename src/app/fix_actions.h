@@ -11,7 +11,8 @@ inline constexpr const char* kConfirmRemoveFiltering =
     "this, please add all needed ports to filtering options manually.\r\nProceed?";
 inline constexpr const char* kFilteringRemoved =
     "TCP/IP port filtering removed. \r\nYou need to reboot computer for these changes to take an effect.";
-inline constexpr const char* kFilteringNotRemoved = "Could not remove TCP/IP port filtering. Please make manual changes.";
+inline constexpr const char* kFilteringNotRemoved =
+    "Could not remove TCP/IP port filtering. Please make manual changes.";
 inline constexpr const char* kConfirmAddExceptions =
     "This option add all needed RUDOZ applications to Windows Firewall exception list. Proceed?";
 inline constexpr const char* kExceptionsAdded = "Windows Firewall was configured to open needed ports.";

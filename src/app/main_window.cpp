@@ -116,7 +116,7 @@ void TfrmMain::CreateHeader() {
 // them; each caption label, then its value label.
 void TfrmMain::CreateStatusLines(bool inDatabaseArea) {
   // The window's named members for each line's caption and value labels.
-  static constexpr std::array<std::pair<QLabel* TfrmMain::*, QLabel* TfrmMain::*>, kStatusLineCount> kMembers{{
+  static constexpr std::array<std::pair<QLabel * TfrmMain::*, QLabel * TfrmMain::*>, kStatusLineCount> kMembers{{
       {&TfrmMain::lblv4Instaltype, &TfrmMain::lblv4InstaltypeInfo},
       {&TfrmMain::lblRUDOZServiceStatus, &TfrmMain::lblRUDOZServiceStatusInfo},
       {&TfrmMain::lblTCPIP, &TfrmMain::lblTCPIPInfo},
@@ -177,7 +177,8 @@ void TfrmMain::CreateComputerBrowser() {
   Browse->setObjectName(QStringLiteral("Browse"));
   Browse->Caption = "Browse for Computers";
   Browse->FoldersTreeTitle = "Available network resources:";
-  Browse->Flags = {ui::shbfReturnOnlyFSDirs, ui::shbfNewDialogStyle, ui::shbfNoNewFolderButton, ui::shbfBrowseForComputer};
+  Browse->Flags = {ui::shbfReturnOnlyFSDirs, ui::shbfNewDialogStyle, ui::shbfNoNewFolderButton,
+                   ui::shbfBrowseForComputer};
   Browse->RootFolder = ui::shfNetwork;
 }
 
@@ -223,9 +224,7 @@ void TfrmMain::FormCreate() {
   QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
-void TfrmMain::FormShow() {
-  QCoreApplication::postEvent(this, new QEvent(kStartVerifyEvent));
-}
+void TfrmMain::FormShow() { QCoreApplication::postEvent(this, new QEvent(kStartVerifyEvent)); }
 
 void TfrmMain::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
@@ -286,16 +285,16 @@ static QWidget* ControlWidget(const TfrmMain& w, TPassControl control) {
   return nullptr;
 }
 
-void TfrmMain::SetControlVisible(TPassControl control, bool visible) { ControlWidget(*this, control)->setVisible(visible); }
+void TfrmMain::SetControlVisible(TPassControl control, bool visible) {
+  ControlWidget(*this, control)->setVisible(visible);
+}
 
 bool TfrmMain::IsControlVisible(TPassControl control) const {
   // The control's own Visible flag, whether or not its parent is shown.
   return !ControlWidget(*this, control)->isHidden();
 }
 
-void TfrmMain::CollapseDatabaseArea() {
-  setFixedSize(width(), lblOtherFirewall->y() + 13 + btnClose->height() + 12);
-}
+void TfrmMain::CollapseDatabaseArea() { setFixedSize(width(), lblOtherFirewall->y() + 13 + btnClose->height() + 12); }
 
 void TfrmMain::RestoreDatabaseArea() { setFixedSize(width(), kMainClientHeight); }
 

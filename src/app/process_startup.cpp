@@ -4,8 +4,8 @@
 
 #include <climits>
 
-#include "probes/tcpip.h"
 #include "firewall/firewall_standins.h"
+#include "probes/tcpip.h"
 
 namespace rudoz {
 

@@ -25,8 +25,7 @@ std::string LocalComputerName() {
 
 std::string PickCompanyDatabase(const TStringList& databaseFiles, bool wantPractice) {
   for (auto it = databaseFiles.rbegin(); it != databaseFiles.rend(); ++it) {
-    const std::string grandparent =
-        platform::ExtractFileName(platform::ExtractFileDir(platform::ExtractFileDir(*it)));
+    const std::string grandparent = platform::ExtractFileName(platform::ExtractFileDir(platform::ExtractFileDir(*it)));
     if (platform::EqualsIgnoreCase(grandparent, "Practice") == wantPractice) return *it;
   }
   return {};

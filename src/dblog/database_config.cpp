@@ -95,8 +95,10 @@ bool ReadDatabaseConfig(const std::string& path, TStringList& databaseFiles, int
     const std::string line(platform::Trim(raw));
     if (line.empty()) continue;
     const TDBConfigSection section = ClassifyConfigLine(line);
-    if (section != dcsNone) current = section;
-    else if (current != dcsNone) ApplyValue(current, line, databaseFiles, keepMissing, settings, facts);
+    if (section != dcsNone)
+      current = section;
+    else if (current != dcsNone)
+      ApplyValue(current, line, databaseFiles, keepMissing, settings, facts);
   }
   return true;
 }

@@ -8,8 +8,8 @@
 
 #include "ui/form_font.h"
 #include "ui/form_style.h"
-#include "ui/kvpos_bit_btn.h"
 #include "ui/kit_settings.h"
+#include "ui/kvpos_bit_btn.h"
 #include "ui/qt_text.h"
 #include "ui/screen_position.h"
 
@@ -48,7 +48,8 @@ TfrmDBUtilsProblems::TfrmDBUtilsProblems(QWidget* owner) : QDialog(owner) {
   memProblems->setLineWrapMode(QPlainTextEdit::NoWrap);
   memProblems->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   memProblems->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  lblContact = new QLabel(QStringLiteral("Please try to convert from backup or contact Norvex technical support."), this);
+  lblContact =
+      new QLabel(QStringLiteral("Please try to convert from backup or contact Norvex technical support."), this);
   lblContact->setObjectName(QStringLiteral("lblContact"));
   lblContact->move(8, 325);
   btnClose = new ui::TKVPOSBitBtn(this);

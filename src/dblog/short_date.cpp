@@ -87,21 +87,32 @@ std::string FormatDateWithPattern(double date, std::string_view pattern) {
     while (i + run < pattern.size() && pattern[i + run] == c) ++run;
     switch (c) {
       case 'd':
-        if (run == 1) out += std::to_string(d);
-        else if (run == 2) out += Number(d, 2);
-        else if (run == 3) out += kShortDays[weekday];
-        else out += kLongDays[weekday];
+        if (run == 1)
+          out += std::to_string(d);
+        else if (run == 2)
+          out += Number(d, 2);
+        else if (run == 3)
+          out += kShortDays[weekday];
+        else
+          out += kLongDays[weekday];
         break;
       case 'M':
-        if (run == 1) out += std::to_string(m);
-        else if (run == 2) out += Number(m, 2);
-        else if (run == 3) out += kShortMonths[m - 1];
-        else out += kLongMonths[m - 1];
+        if (run == 1)
+          out += std::to_string(m);
+        else if (run == 2)
+          out += Number(m, 2);
+        else if (run == 3)
+          out += kShortMonths[m - 1];
+        else
+          out += kLongMonths[m - 1];
         break;
       case 'y':
-        if (run == 1) out += std::to_string(y % 100);
-        else if (run == 2) out += Number(y % 100, 2);
-        else out += Number(y, 4);
+        if (run == 1)
+          out += std::to_string(y % 100);
+        else if (run == 2)
+          out += Number(y % 100, 2);
+        else
+          out += Number(y, 4);
         break;
       case 'g':
         out += "A.D.";

@@ -14,8 +14,8 @@ namespace rudoz {
 namespace {
 
 // The longest text a start line is recognised by; a long line is searched in overlapping pieces.
-constexpr std::size_t kLongestMarker = std::max(std::string_view("Database server started at").size(),
-                                                std::string_view("Running on Windows").size());
+constexpr std::size_t kLongestMarker =
+    std::max(std::string_view("Database server started at").size(), std::string_view("Running on Windows").size());
 
 bool IsBreak(char c) { return c == '\r' || c == '\n'; }
 
@@ -31,7 +31,8 @@ class BackwardText {
       hi_ = pos + 1;
       lo_ = hi_ > chunk_ ? hi_ - chunk_ : 0;
       int err = 0;
-      if (!platform::io::ReadAt(fd_, static_cast<std::int64_t>(lo_), window_, static_cast<std::size_t>(hi_ - lo_), err)) {
+      if (!platform::io::ReadAt(fd_, static_cast<std::int64_t>(lo_), window_, static_cast<std::size_t>(hi_ - lo_),
+                                err)) {
         lo_ = hi_ = 0;
         return false;  // a short read: the file changed under us
       }

@@ -12,13 +12,13 @@ struct TCodeRangeDesc {
 };
 
 inline constexpr std::array<TCodeRangeDesc, 20> kCodeRanges = {{
-    {"Inventory", 0},       {"Departments", 10000},   {"Vendors", 20000},
-    {"Customers", 30000},   {"Sales", 40000},         {"SO", 50000},
-    {"Vouchers", 60000},    {"PO", 70000},            {"Adjustments", 80000},
-    {"Slips", 90000},       {"Preferences", 100000},  {"Print Engine", 110000},
-    {"Hardware", 120000},   {"Reports", 130000},      {"FinancialExchange", 140000},
-    {"EFT", 150000},        {"DB Access", 160000},    {"Security, Backup/Restore, Tools", 170000},
-    {"Other", 180000},      {"Pipeline", 190000},
+    {"Inventory", 0},     {"Departments", 10000},  {"Vendors", 20000},
+    {"Customers", 30000}, {"Sales", 40000},        {"SO", 50000},
+    {"Vouchers", 60000},  {"PO", 70000},           {"Adjustments", 80000},
+    {"Slips", 90000},     {"Preferences", 100000}, {"Print Engine", 110000},
+    {"Hardware", 120000}, {"Reports", 130000},     {"FinancialExchange", 140000},
+    {"EFT", 150000},      {"DB Access", 160000},   {"Security, Backup/Restore, Tools", 170000},
+    {"Other", 180000},    {"Pipeline", 190000},
 }};
 
 }  // namespace rudoz::messages

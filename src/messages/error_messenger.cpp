@@ -129,27 +129,26 @@ const std::string kDefaultCaption[] = {""};
 
 }  // namespace
 
-int TErrorMessenger::ShowInfo(std::int32_t id, std::int32_t helpContext) {
-  return ShowInfoFmt(id, {}, helpContext);
-}
+int TErrorMessenger::ShowInfo(std::int32_t id, std::int32_t helpContext) { return ShowInfoFmt(id, {}, helpContext); }
 
 int TErrorMessenger::ShowInfoFmt(std::int32_t id, const FormatArgList& args, std::int32_t helpContext) {
   return ShowInfoCstmFmt(id, args, kDefaultResult, kDefaultGlyph, kDefaultCaption, helpContext);
 }
 
-int TErrorMessenger::ShowInfoCstmFmt(std::int32_t id, const FormatArgList& args, std::span<const std::int32_t> modalResults,
-                                     std::span<const std::int32_t> glyphs, std::span<const std::string> captions,
-                                     std::int32_t helpContext) {
+int TErrorMessenger::ShowInfoCstmFmt(std::int32_t id, const FormatArgList& args,
+                                     std::span<const std::int32_t> modalResults, std::span<const std::int32_t> glyphs,
+                                     std::span<const std::string> captions, std::int32_t helpContext) {
   return Show(InformationTemplate(), id, false, args, {}, modalResults, glyphs, captions, helpContext);
 }
 
-int TErrorMessenger::ShowProblemSolutionFmt(std::int32_t id, const FormatArgList& problemArgs, const FormatArgList& solutionArgs,
-                                            std::int32_t helpContext) {
+int TErrorMessenger::ShowProblemSolutionFmt(std::int32_t id, const FormatArgList& problemArgs,
+                                            const FormatArgList& solutionArgs, std::int32_t helpContext) {
   return ShowProblemSolutionCstmFmt(id, problemArgs, solutionArgs, kDefaultResult, kDefaultGlyph, kDefaultCaption,
                                     helpContext);
 }
 
-int TErrorMessenger::ShowProblemSolutionCstmFmt(std::int32_t id, const FormatArgList& problemArgs, const FormatArgList& solutionArgs,
+int TErrorMessenger::ShowProblemSolutionCstmFmt(std::int32_t id, const FormatArgList& problemArgs,
+                                                const FormatArgList& solutionArgs,
                                                 std::span<const std::int32_t> modalResults,
                                                 std::span<const std::int32_t> glyphs,
                                                 std::span<const std::string> captions, std::int32_t helpContext) {
@@ -213,8 +212,7 @@ void TErrorMessenger::SaveDontShowChoice(std::int32_t id, int result) const {
     // The settings folder is made on first use; a folder that cannot be made fails the write.
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(SettingsFileName).parent_path(), ignored);
-    platform::WritePrivateProfileString(kSettingsSection, std::to_string(id), std::to_string(result),
-                                        SettingsFileName);
+    platform::WritePrivateProfileString(kSettingsSection, std::to_string(id), std::to_string(result), SettingsFileName);
   } catch (...) {
     // Not kept: the message will simply be shown again next time.
   }

@@ -19,8 +19,8 @@ inline constexpr int IDI_EXCLAMATION = 32515;
 inline constexpr int IDI_ASTERISK = 32516;
 
 // Modal results.
-inline constexpr int mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6,
-                     mrNo = 7, mrAll = 8, mrNoToAll = 9, mrYesToAll = 10;
+inline constexpr int mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7,
+                     mrAll = 8, mrNoToAll = 9, mrYesToAll = 10;
 
 // Button glyphs besides bitmap resource ids.
 inline constexpr int kGlyphStandard = -1;  // the standard glyph of the modal result
@@ -43,9 +43,9 @@ struct TKVMessageDlgInfo {
   std::string Caption;
   TKVMessageDlgParagraph Paragraph1;
   TKVMessageDlgParagraph Paragraph2;
-  std::string CheckBoxText;      // empty: no check box
-  bool CheckBoxChecked = false;  // out: the box's state; in: set means no box is shown
-  int IconId = 0;                // IDI_*, 0 for none
+  std::string CheckBoxText;                    // empty: no check box
+  bool CheckBoxChecked = false;                // out: the box's state; in: set means no box is shown
+  int IconId = 0;                              // IDI_*, 0 for none
   std::shared_ptr<const QPixmap> IconGraphic;  // takes precedence over IconId
   std::int32_t ButtonCount = 0;
   std::array<TKVMessageDlgButton, kMaxButtons> Buttons{};

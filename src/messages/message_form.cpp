@@ -97,21 +97,35 @@ QPixmap ShieldGlyph() {
 
 QImage SystemIcon(int id) {
   switch (id) {
-    case IDI_HAND: return ui::SystemMessageIcon("_error");
-    case IDI_EXCLAMATION: return ui::SystemMessageIcon("_warning");
-    case IDI_ASTERISK: return ui::SystemMessageIcon("_information");
-    case IDI_QUESTION: return ui::SystemMessageIcon("_question");
-    default: return {};
+    case IDI_HAND:
+      return ui::SystemMessageIcon("_error");
+    case IDI_EXCLAMATION:
+      return ui::SystemMessageIcon("_warning");
+    case IDI_ASTERISK:
+      return ui::SystemMessageIcon("_information");
+    case IDI_QUESTION:
+      return ui::SystemMessageIcon("_question");
+    default:
+      return {};
   }
 }
 
 void PlayIconSound(int iconId) {
   switch (iconId) {
-    case IDI_ASTERISK: platform::MessageBeep(platform::MB_ICONASTERISK); break;
-    case IDI_EXCLAMATION: platform::MessageBeep(platform::MB_ICONEXCLAMATION); break;
-    case IDI_HAND: platform::MessageBeep(platform::MB_ICONHAND); break;
-    case IDI_QUESTION: platform::MessageBeep(platform::MB_ICONQUESTION); break;
-    default: break;
+    case IDI_ASTERISK:
+      platform::MessageBeep(platform::MB_ICONASTERISK);
+      break;
+    case IDI_EXCLAMATION:
+      platform::MessageBeep(platform::MB_ICONEXCLAMATION);
+      break;
+    case IDI_HAND:
+      platform::MessageBeep(platform::MB_ICONHAND);
+      break;
+    case IDI_QUESTION:
+      platform::MessageBeep(platform::MB_ICONQUESTION);
+      break;
+    default:
+      break;
   }
 }
 
@@ -119,31 +133,51 @@ void PlayIconSound(int iconId) {
 
 const char* StandardCaption(int modalResult) {
   switch (modalResult) {
-    case mrOk: return "OK";
-    case mrCancel: return "Cancel";
-    case mrAbort: return "&Abort";
-    case mrRetry: return "&Retry";
-    case mrIgnore: return "&Ignore";
-    case mrYes: return "&Yes";
-    case mrNo: return "&No";
-    case mrAll: return "&All";
-    case mrNoToAll: return "N&o to All";
-    case mrYesToAll: return "Yes to &All";
-    default: return "";
+    case mrOk:
+      return "OK";
+    case mrCancel:
+      return "Cancel";
+    case mrAbort:
+      return "&Abort";
+    case mrRetry:
+      return "&Retry";
+    case mrIgnore:
+      return "&Ignore";
+    case mrYes:
+      return "&Yes";
+    case mrNo:
+      return "&No";
+    case mrAll:
+      return "&All";
+    case mrNoToAll:
+      return "N&o to All";
+    case mrYesToAll:
+      return "Yes to &All";
+    default:
+      return "";
   }
 }
 
 int ButtonGlyphId(int modalResult) {
   switch (modalResult) {
-    case mrNone: return 30104;
-    case mrOk: return 30108;
-    case mrCancel: return 30102;
-    case mrAbort: return 30111;
-    case mrRetry: return 30112;
-    case mrIgnore: return 30111;
-    case mrYes: return 30109;
-    case mrNo: return 30110;
-    default: return 0;
+    case mrNone:
+      return 30104;
+    case mrOk:
+      return 30108;
+    case mrCancel:
+      return 30102;
+    case mrAbort:
+      return 30111;
+    case mrRetry:
+      return 30112;
+    case mrIgnore:
+      return 30111;
+    case mrYes:
+      return 30109;
+    case mrNo:
+      return 30110;
+    default:
+      return 0;
   }
 }
 
@@ -292,8 +326,8 @@ TKVMessageForm* CreateMessageForm(const TKVMessageDlgInfo& info) {
   for (const TKVMessageDlgButton& b : buttons)
     if (defaultResult == 0 && (b.ModalResult == mrOk || b.ModalResult == mrYes)) defaultResult = b.ModalResult;
   if (defaultResult == 0) defaultResult = mrRetry;
-  const bool hasCancel =
-      std::any_of(buttons.begin(), buttons.end(), [](const TKVMessageDlgButton& b) { return b.ModalResult == mrCancel; });
+  const bool hasCancel = std::any_of(buttons.begin(), buttons.end(),
+                                     [](const TKVMessageDlgButton& b) { return b.ModalResult == mrCancel; });
   const int cancelResult = hasCancel ? mrCancel : mrOk;
 
   int x = (clientWidth - (rowWidth - 2 * rowMargin)) / 2;

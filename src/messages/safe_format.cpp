@@ -20,11 +20,15 @@ namespace {
 std::string AsText(const FormatArg& a) {
   using K = FormatArg::Kind;
   switch (a.kind()) {
-    case K::String: return a.text();
+    case K::String:
+      return a.text();
     case K::Integer:
-    case K::Int64: return platform::Format("%d", {a});
-    case K::Extended: return platform::Format("%g", {a});
-    case K::Pointer: return platform::Format("%p", {a});
+    case K::Int64:
+      return platform::Format("%d", {a});
+    case K::Extended:
+      return platform::Format("%g", {a});
+    case K::Pointer:
+      return platform::Format("%p", {a});
   }
   return {};
 }

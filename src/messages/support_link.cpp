@@ -41,9 +41,9 @@ std::string SupportLinkText(int code, bool internet, const TSupportVersionData& 
   }
   const std::string address = std::string(kSupportHost) + "/support/pos";
   if (code <= 0) return "For more information on this issue, visit <b>" + address + "</b>.";
-  return platform::Format("For more information on this issue, visit <b>" + address +
-                              "</b> and<br/>search on error number <b>%d</b>.",
-                          {code});
+  return platform::Format(
+      "For more information on this issue, visit <b>" + address + "</b> and<br/>search on error number <b>%d</b>.",
+      {code});
 }
 
 }  // namespace rudoz::messages

@@ -8,7 +8,7 @@
 namespace rudoz::messages {
 
 // The configured addresses (ours; only paths and query keys are fixed by the product).
-inline constexpr const char* kSupportHost = "www.norvex.example";             // support address: host + "/support/pos"
+inline constexpr const char* kSupportHost = "www.norvex.example";            // support address: host + "/support/pos"
 inline constexpr const char* kSupportLookupHost = "support.norvex.example";  // where codes are looked up
 inline constexpr const char* kInternetCheckAddress = "http://www.norvex.example/";  // the vendor's web site
 

@@ -43,8 +43,7 @@ void FinishCallback(dbabi::SQLCA* ca) {
 void WaitCallback(dbabi::SQLCA* ca) {
   if (TAsaSession* s = SessionOf(ca)) s->CallbackWait(ca);
 }
-void MessageCallback(dbabi::SQLCA* ca, std::uint16_t type, std::int32_t code, std::uint16_t length,
-                     const char* text) {
+void MessageCallback(dbabi::SQLCA* ca, std::uint16_t type, std::int32_t code, std::uint16_t length, const char* text) {
   if (TAsaSession* s = SessionOf(ca)) s->CallbackMessage(type, code, length, text);
 }
 void DroppedCallback(dbabi::SQLCA* ca, const char*) {
@@ -154,7 +153,7 @@ std::string TAsaSession::DatabaseStartString() const { return nativedb::Database
 
 void TAsaSession::RegisterCallback(int index, bool on) {
   entries_.Call<db_register_a_callback_fn>(seDbRegisterACallback, &sqlca_, static_cast<std::int32_t>(index),
-                                          on ? RoutineOf(index) : nullptr);
+                                           on ? RoutineOf(index) : nullptr);
   registered_[static_cast<std::size_t>(index)] = on;
 }
 

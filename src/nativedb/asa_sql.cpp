@@ -6,8 +6,8 @@
 
 #include "nativedb/native_texts.h"
 #include "nativedb/text_helpers.h"
-#include "platform/format.h"
 #include "nativedb/type_mapping.h"
+#include "platform/format.h"
 
 namespace rudoz::nativedb {
 
@@ -227,7 +227,8 @@ bool TAsaSQL::BuildColumns(Describe describe) {
       if (filled) {
         Lib<dbpp_describe_names_fn, dbpp_describe_names_compat_fn>(
             stDbppDescribeNames, static_cast<const char*>(nullptr), texts::kProgramName, &cursorNumber_,
-            static_cast<const char*>(nullptr), filled, kDescribeNamesLong, static_cast<std::uint32_t>(DB_NAMES_COLUMNS));
+            static_cast<const char*>(nullptr), filled, kDescribeNamesLong,
+            static_cast<std::uint32_t>(DB_NAMES_COLUMNS));
         if (Ca()->sqlcode == 0) {
           for (int c = 0; c < n; ++c) {
             const char* full = static_cast<const char*>(filled->sqlvar[c].sqldata);
@@ -387,8 +388,8 @@ bool TAsaSQL::DescribeInput(TNativeVariableDefs& vars, SQLDA* da, const std::vec
   int next = 0;
   for (int i = 0; i < da->sqld && i < da->sqln; ++i) {
     SQLVAR& e = da->sqlvar[i];
-    std::int16_t dir = i < static_cast<int>(directions.size()) ? directions[static_cast<std::size_t>(i)]
-                                                               : kIndicatorDirectionIn;
+    std::int16_t dir =
+        i < static_cast<int>(directions.size()) ? directions[static_cast<std::size_t>(i)] : kIndicatorDirectionIn;
     std::int16_t indicator = -1;
     if (dir < 0 && !(dir & kIndicatorDirectionIn)) {
       if (e.sqlind) *e.sqlind = -1;
@@ -575,10 +576,9 @@ bool TAsaSQL::DoExecuteImmediate(const std::string& sql, const VariantList& para
     da = DescribeInputDescriptor(number, vars.Count(), directions, ok);
     if (ok) {
       DescribeInput(vars, da, directions, nullptr);
-      Lib<dbpp_execute_into_fn, dbpp_execute_into_compat_fn>(stDbppExecuteInto, static_cast<const char*>(nullptr),
-                                                             texts::kProgramName, &number,
-                                                             da && da->sqld > 0 ? da : nullptr,
-                                                             static_cast<SQLDA*>(nullptr));
+      Lib<dbpp_execute_into_fn, dbpp_execute_into_compat_fn>(
+          stDbppExecuteInto, static_cast<const char*>(nullptr), texts::kProgramName, &number,
+          da && da->sqld > 0 ? da : nullptr, static_cast<SQLDA*>(nullptr));
     }
     session_->SaveError();
   } catch (...) {
@@ -588,8 +588,8 @@ bool TAsaSQL::DoExecuteImmediate(const std::string& sql, const VariantList& para
     throw;
   }
   FreeInd(da);
-  Lib<dbpp_dropstmt_fn, dbpp_dropstmt_compat_fn>(stDbppDropStmt, static_cast<const char*>(nullptr),
-                                                 texts::kProgramName, &number);
+  Lib<dbpp_dropstmt_fn, dbpp_dropstmt_compat_fn>(stDbppDropStmt, static_cast<const char*>(nullptr), texts::kProgramName,
+                                                 &number);
   return session_->RestoreError(WantExceptions);
 }
 
@@ -934,7 +934,8 @@ bool TAsaSQL::LoadLongValue(int columnIndex, std::vector<std::uint8_t>& data) {
       data.clear();
       return false;
     }
-    std::size_t n = static_cast<std::uint8_t>(buffer[0]) | (static_cast<std::size_t>(static_cast<std::uint8_t>(buffer[1])) << 8);
+    std::size_t n =
+        static_cast<std::uint8_t>(buffer[0]) | (static_cast<std::size_t>(static_cast<std::uint8_t>(buffer[1])) << 8);
     n = std::min(n, kPieceSize - 2);
     data.insert(data.end(), buffer.begin() + 2, buffer.begin() + 2 + static_cast<std::ptrdiff_t>(n));
     if (code == 0) return true;

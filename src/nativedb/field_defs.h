@@ -66,7 +66,7 @@ class TNativeFieldDefs {
   void Delete(int index);
 
   int Count() const { return static_cast<int>(defs_.size()); }
-  TNativeFieldDef* Get(int index) const;  // null out of range
+  TNativeFieldDef* Get(int index) const;     // null out of range
   int IndexOf(std::string_view name) const;  // first match ignoring case, -1 when absent
   TNativeFieldDef* Find(std::string_view name) const;
   int TotalSize() const;

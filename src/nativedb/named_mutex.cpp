@@ -1,10 +1,10 @@
 #include "nativedb/named_mutex.h"
 
 #include <fcntl.h>
-#include <cctype>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

@@ -9,8 +9,8 @@
 #include "nativedb/native_texts.h"
 #include "nativedb/sql_tokenizer.h"
 #include "nativedb/text_helpers.h"
-#include "platform/format.h"
 #include "nativedb/type_mapping.h"
+#include "platform/format.h"
 
 namespace rudoz::nativedb {
 
@@ -557,8 +557,9 @@ void TNativeSQL::TrimStrings(int rows) {
     for (int c = 0; c < columns_.Count(); ++c) {
       const TNativeFieldDef* d = columns_.Get(c);
       if (d->FieldType != nftString || d->Size <= 0) continue;
-      char* s = reinterpret_cast<char*>(block_.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(rowSize_) +
-                                        static_cast<std::size_t>(d->Offset()));
+      char* s =
+          reinterpret_cast<char*>(block_.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(rowSize_) +
+                                  static_cast<std::size_t>(d->Offset()));
       std::size_t len = strnlen(s, static_cast<std::size_t>(d->Size));
       while (len > 0 && static_cast<unsigned char>(s[len - 1]) <= ' ') s[--len] = 0;
     }

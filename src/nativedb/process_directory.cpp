@@ -29,7 +29,8 @@ std::string Join(const std::string& dir, std::string_view name) {
 
 // A path made absolute against the current directory.
 std::string Absolute(std::string_view path) {
-  if (HasDrive(path) || (path.size() >= 2 && (path[0] == '\\' || path[0] == '/') && (path[1] == '\\' || path[1] == '/')))
+  if (HasDrive(path) ||
+      (path.size() >= 2 && (path[0] == '\\' || path[0] == '/') && (path[1] == '\\' || path[1] == '/')))
     return std::string(path);
   std::string cur = CurrentDirectory();
   if (!path.empty() && (path[0] == '\\' || path[0] == '/')) return cur.substr(0, 2) + std::string(path);

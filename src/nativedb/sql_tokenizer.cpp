@@ -7,8 +7,7 @@ namespace rudoz::nativedb {
 namespace {
 
 bool IsNameStart(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '@' || c == '#' || c == '$' ||
-         c >= 0x80;
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '@' || c == '#' || c == '$' || c >= 0x80;
 }
 bool IsNameChar(unsigned char c) { return IsNameStart(c) || (c >= '0' && c <= '9'); }
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
@@ -21,11 +20,21 @@ struct KeywordEntry {
 
 // Single-word keywords; the two-word ones are recognised from their first word.
 constexpr KeywordEntry kKeywords[] = {
-    {"SELECT", SqlKeyword::Select}, {"DISTINCT", SqlKeyword::Distinct},   {"FROM", SqlKeyword::From},
-    {"WHERE", SqlKeyword::Where},   {"HAVING", SqlKeyword::Having},       {"UNION", SqlKeyword::Union},
-    {"PLAN", SqlKeyword::Plan},     {"ASC", SqlKeyword::Asc},             {"ASCENDING", SqlKeyword::Ascending},
-    {"DESC", SqlKeyword::Desc},     {"DESCENDING", SqlKeyword::Descending}, {"AND", SqlKeyword::And},
-    {"OR", SqlKeyword::Or},         {"LIKE", SqlKeyword::Like},           {"NULL", SqlKeyword::Null},
+    {"SELECT", SqlKeyword::Select},
+    {"DISTINCT", SqlKeyword::Distinct},
+    {"FROM", SqlKeyword::From},
+    {"WHERE", SqlKeyword::Where},
+    {"HAVING", SqlKeyword::Having},
+    {"UNION", SqlKeyword::Union},
+    {"PLAN", SqlKeyword::Plan},
+    {"ASC", SqlKeyword::Asc},
+    {"ASCENDING", SqlKeyword::Ascending},
+    {"DESC", SqlKeyword::Desc},
+    {"DESCENDING", SqlKeyword::Descending},
+    {"AND", SqlKeyword::And},
+    {"OR", SqlKeyword::Or},
+    {"LIKE", SqlKeyword::Like},
+    {"NULL", SqlKeyword::Null},
 };
 
 }  // namespace

@@ -9,15 +9,15 @@ namespace rudoz::nativedb {
 
 enum class SqlTokenKind {
   End,
-  Name,      // a bare name (table, column, function, ...)
-  Quoted,    // a name or literal in single, double or back quotes; text without the quotes
+  Name,    // a bare name (table, column, function, ...)
+  Quoted,  // a name or literal in single, double or back quotes; text without the quotes
   Number,
   Operator,  // =, <>, !=, <, >, <=, >=, !<, !>
   Assign,    // :=
   Dot,
-  Comment,   // /* ... */ or -- to the line end
+  Comment,  // /* ... */ or -- to the line end
   Keyword,
-  Symbol,    // any other single character
+  Symbol,  // any other single character
 };
 
 enum class SqlKeyword {

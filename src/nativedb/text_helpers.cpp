@@ -1,6 +1,5 @@
 #include "nativedb/text_helpers.h"
 
-
 namespace rudoz::nativedb {
 
 std::string_view TrimBlanks(std::string_view s) {
@@ -15,8 +14,7 @@ bool IsBlank(std::string_view s) { return TrimBlanks(s).empty(); }
 bool IsPathDelimiter(char c) { return c == '\\' || c == '/' || c == ':'; }
 
 std::string_view ExtractFileDrive(std::string_view path) {
-  if (path.size() >= 2 && path[1] == ':' &&
-      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')))
+  if (path.size() >= 2 && path[1] == ':' && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')))
     return path.substr(0, 2);
   auto isSlash = [](char c) { return c == '\\' || c == '/'; };
   if (path.size() >= 2 && isSlash(path[0]) && isSlash(path[1])) {

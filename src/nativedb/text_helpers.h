@@ -1,5 +1,6 @@
 #pragma once
-// Small text helpers of the native database layer: trimming as the connection parameters are read, and Windows path pieces.
+// Small text helpers of the native database layer: trimming as the connection parameters are read, and Windows path
+// pieces.
 #include <string>
 #include <string_view>
 

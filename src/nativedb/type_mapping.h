@@ -9,7 +9,6 @@
 
 namespace rudoz::nativedb {
 
-
 inline constexpr int kMaxStringLength = 8192;
 inline constexpr int kLongResultSize = 4;        // long result columns: the data comes by pieces
 inline constexpr int kLongVariableSize = 32767;  // long procedure output variables

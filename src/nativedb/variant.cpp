@@ -129,9 +129,7 @@ bool Variant::IsOrdinal() const {
   }
 }
 
-std::int64_t Variant::CurrencyUnits() const {
-  return type_ == VarType::Currency ? std::get<std::int64_t>(value_) : 0;
-}
+std::int64_t Variant::CurrencyUnits() const { return type_ == VarType::Currency ? std::get<std::int64_t>(value_) : 0; }
 
 std::optional<double> Variant::ToDouble() const {
   if (type_ == VarType::Currency) return static_cast<double>(CurrencyUnits()) / 10000.0;
@@ -191,8 +189,8 @@ std::optional<std::string> Variant::ToText() const {
       } else if (days == 0) {
         std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t.hour, t.minute, t.second);
       } else {
-        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day, t.hour,
-                      t.minute, t.second);
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day, t.hour, t.minute,
+                      t.second);
       }
       return std::string(buf);
     }

@@ -22,7 +22,10 @@ std::optional<GUID> GuidFromString(std::string_view t) {
     out = 0;
     for (std::size_t i = pos; i < pos + len; ++i) {
       char c = t[i];
-      int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+      int d = (c >= '0' && c <= '9')   ? c - '0'
+              : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+              : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                       : -1;
       if (d < 0) return false;
       out = out * 16 + static_cast<std::uint64_t>(d);
     }

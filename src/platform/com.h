@@ -93,13 +93,13 @@ inline constexpr std::uint16_t DISPATCH_PROPERTYGET = 2;
 
 class IDispatch : public IUnknown {
  public:
-  virtual HRESULT GetTypeInfoCount(unsigned* count) = 0;                                // slot 3
-  virtual HRESULT GetTypeInfo(unsigned index, LCID lcid, void** info) = 0;              // slot 4
-  virtual HRESULT GetIDsOfNames(const GUID& riid, const char16_t** names, unsigned count,
-                                LCID lcid, DISPID* ids) = 0;                            // slot 5
-  virtual HRESULT Invoke(DISPID id, const GUID& riid, LCID lcid, std::uint16_t flags,
-                         DISPPARAMS* params, VARIANT* result, void* excepInfo,
-                         unsigned* argErr) = 0;                                         // slot 6
+  virtual HRESULT GetTypeInfoCount(unsigned* count) = 0;                    // slot 3
+  virtual HRESULT GetTypeInfo(unsigned index, LCID lcid, void** info) = 0;  // slot 4
+  virtual HRESULT GetIDsOfNames(const GUID& riid, const char16_t** names, unsigned count, LCID lcid,
+                                DISPID* ids) = 0;  // slot 5
+  virtual HRESULT Invoke(DISPID id, const GUID& riid, LCID lcid, std::uint16_t flags, DISPPARAMS* params,
+                         VARIANT* result, void* excepInfo,
+                         unsigned* argErr) = 0;  // slot 6
 
  protected:
   ~IDispatch() = default;
@@ -111,16 +111,26 @@ class ComPtr {
  public:
   ComPtr() = default;
   explicit ComPtr(T* p) : p_(p) {}  // adopts a reference
-  ComPtr(const ComPtr& o) : p_(o.p_) { if (p_) p_->AddRef(); }
+  ComPtr(const ComPtr& o) : p_(o.p_) {
+    if (p_) p_->AddRef();
+  }
   ComPtr(ComPtr&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
-  ComPtr& operator=(ComPtr o) noexcept { std::swap(p_, o.p_); return *this; }
+  ComPtr& operator=(ComPtr o) noexcept {
+    std::swap(p_, o.p_);
+    return *this;
+  }
   ~ComPtr() { Reset(); }
-  void Reset() { if (p_) std::exchange(p_, nullptr)->Release(); }
+  void Reset() {
+    if (p_) std::exchange(p_, nullptr)->Release();
+  }
   T* get() const { return p_; }
   T* operator->() const { return p_; }
   explicit operator bool() const { return p_ != nullptr; }
   // For out parameters: releases what is held and hands out the slot.
-  void** out() { Reset(); return reinterpret_cast<void**>(&p_); }
+  void** out() {
+    Reset();
+    return reinterpret_cast<void**>(&p_);
+  }
 
  private:
   T* p_ = nullptr;
@@ -145,14 +155,12 @@ class ICom {
   virtual HRESULT CoInitialize() = 0;
   virtual void CoUninitialize() = 0;
   // REGDB_E_CLASSNOTREG when the class is not registered on the workstation.
-  virtual HRESULT CoCreateInstance(const GUID& clsid, IUnknown* outer, DWORD context,
-                                   const GUID& iid, void** out) = 0;
+  virtual HRESULT CoCreateInstance(const GUID& clsid, IUnknown* outer, DWORD context, const GUID& iid, void** out) = 0;
   // CO_E_CLASSSTRING when the ProgID is not registered.
   virtual HRESULT CLSIDFromProgID(std::u16string_view progId, GUID& clsid) = 0;
   // Understands the elevation moniker "Elevation:Administrator!new:{clsid}"; the workstation's
   // consent answer decides, a declined prompt giving HRESULT_ERROR_CANCELLED.
-  virtual HRESULT CoGetObject(std::u16string_view name, BIND_OPTS3* options, const GUID& iid,
-                              void** out) = 0;
+  virtual HRESULT CoGetObject(std::u16string_view name, BIND_OPTS3* options, const GUID& iid, void** out) = 0;
 };
 
 // The built-in objects that stand in for classes outside the tool. A factory is consulted only

@@ -1,7 +1,7 @@
 #include "platform/errors.h"
 
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 
 namespace rudoz::platform {
 

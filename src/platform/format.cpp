@@ -7,7 +7,7 @@
 namespace rudoz::platform {
 namespace {
 
-constexpr int kMaxNumber = 100000;  // widths and precisions beyond this are malformed
+constexpr int kMaxNumber = 100000;   // widths and precisions beyond this are malformed
 constexpr int kFloatPrecision = 18;  // significant digits the platform's floats carry
 
 [[noreturn]] void Invalid(std::string_view format) {
@@ -245,7 +245,9 @@ class Formatter {
   std::string Convert(char type, int precision) {
     using K = FormatArg::Kind;
     switch (type) {
-      case 'D': case 'U': case 'X': {
+      case 'D':
+      case 'U':
+      case 'X': {
         const FormatArg& a = Next();
         if (a.kind() != K::Integer && a.kind() != K::Int64) Invalid(format_);
         const std::int64_t v = a.integer();
@@ -255,7 +257,8 @@ class Formatter {
           negative = v < 0;
           digits = std::to_string(negative ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v));
         } else {
-          const std::uint64_t u = a.kind() == K::Integer ? static_cast<std::uint32_t>(v) : static_cast<std::uint64_t>(v);
+          const std::uint64_t u =
+              a.kind() == K::Integer ? static_cast<std::uint32_t>(v) : static_cast<std::uint64_t>(v);
           digits = type == 'U' ? std::to_string(u) : Hex(u);
         }
         ZeroPad(digits, precision);
@@ -275,7 +278,11 @@ class Formatter {
           return a.text().substr(0, static_cast<std::size_t>(precision));
         return a.text();
       }
-      case 'E': case 'F': case 'G': case 'N': case 'M': {
+      case 'E':
+      case 'F':
+      case 'G':
+      case 'N':
+      case 'M': {
         const FormatArg& a = Next();
         if (a.kind() != K::Extended) Invalid(format_);
         return Float(type, a.extended(), precision);

@@ -29,8 +29,8 @@ class FormatArg {
   enum class Kind { Integer, Int64, Extended, String, Pointer };
 
   template <class T>
-    requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>)
-  FormatArg(T v) {  // NOLINT(google-explicit-constructor): arguments are written as lists
+  requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>)
+      FormatArg(T v) {  // NOLINT(google-explicit-constructor): arguments are written as lists
     if constexpr (std::is_signed_v<T> && sizeof(T) <= 4) {
       kind_ = Kind::Integer;
       int_ = static_cast<std::int64_t>(v);
@@ -42,12 +42,12 @@ class FormatArg {
       int_ = static_cast<std::int64_t>(v);
     }
   }
-  FormatArg(double v) : kind_(Kind::Extended), float_(v) {}       // NOLINT(google-explicit-constructor)
-  FormatArg(std::string_view v) : kind_(Kind::String), text_(v) {}  // NOLINT(google-explicit-constructor)
-  FormatArg(const std::string& v) : kind_(Kind::String), text_(v) {}  // NOLINT(google-explicit-constructor)
+  FormatArg(double v) : kind_(Kind::Extended), float_(v) {}             // NOLINT(google-explicit-constructor)
+  FormatArg(std::string_view v) : kind_(Kind::String), text_(v) {}      // NOLINT(google-explicit-constructor)
+  FormatArg(const std::string& v) : kind_(Kind::String), text_(v) {}    // NOLINT(google-explicit-constructor)
   FormatArg(const char* v) : kind_(Kind::String), text_(v ? v : "") {}  // NOLINT(google-explicit-constructor)
-  FormatArg(char c) : kind_(Kind::String), text_(1, c) {}            // NOLINT(google-explicit-constructor)
-  FormatArg(const void* p)                                         // NOLINT(google-explicit-constructor)
+  FormatArg(char c) : kind_(Kind::String), text_(1, c) {}               // NOLINT(google-explicit-constructor)
+  FormatArg(const void* p)                                              // NOLINT(google-explicit-constructor)
       : kind_(Kind::Pointer), int_(static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(p))) {}
   FormatArg(bool) = delete;  // booleans have no placeholder; say which text is meant
   FormatArg(std::nullptr_t) = delete;

@@ -128,7 +128,7 @@ bool File::Sync(const char* what, int& err) {
 }
 
 std::int64_t File::Size(int& err) const {
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd_, &st) != 0) {
     err = errno;
     return -1;
@@ -137,7 +137,7 @@ std::int64_t File::Size(int& err) const {
 }
 
 std::uint64_t File::Identity(int& err) const {
-  struct statx sx{};
+  struct statx sx {};
   if (::statx(fd_, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &sx) != 0) {
     err = errno;
     return 0;
@@ -173,7 +173,7 @@ std::optional<std::string> ReadWholeFile(const std::string& path, int* errOut) {
   // Only regular files: a FIFO would block the reader for ever, a device never end.
   File file = File::Open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY, err);
   if (!file.is_open()) return fail();
-  struct stat st{};
+  struct stat st {};
   if (::fstat(file.fd(), &st) != 0) {
     err = errno;
     return fail();
@@ -188,7 +188,8 @@ std::optional<std::string> ReadWholeFile(const std::string& path, int* errOut) {
   std::size_t done = 0;
   for (;;) {
     if (done == bytes.size()) bytes.resize(bytes.size() + 4096);
-    const std::int64_t got = file.ReadSomeAt(static_cast<std::int64_t>(done), bytes.data() + done, bytes.size() - done, err);
+    const std::int64_t got =
+        file.ReadSomeAt(static_cast<std::int64_t>(done), bytes.data() + done, bytes.size() - done, err);
     if (got < 0) return fail();
     done += static_cast<std::size_t>(got);
     if (done < bytes.size()) break;
@@ -203,9 +204,9 @@ namespace {
 std::string TempPrefix(const std::string& path) { return path + ".tmp-"; }
 
 std::string RandomSuffix() {
-  static thread_local std::mt19937_64 rng(std::random_device{}() ^
-                                          (static_cast<std::uint64_t>(::getpid()) << 32) ^
-                                          static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  static thread_local std::mt19937_64 rng(
+      std::random_device{}() ^ (static_cast<std::uint64_t>(::getpid()) << 32) ^
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
   char buf[17];
   std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(rng()));
   return buf;
@@ -228,8 +229,10 @@ void RemoveStaleTemporaries(const std::string& path) {
     long long pid = 0;
     bool digits = true;
     for (char c : rest.substr(0, dash)) {
-      if (c < '0' || c > '9' || pid > 0x7FFFFFFF) digits = false;
-      else pid = pid * 10 + (c - '0');
+      if (c < '0' || c > '9' || pid > 0x7FFFFFFF)
+        digits = false;
+      else
+        pid = pid * 10 + (c - '0');
     }
     if (!digits || pid <= 0 || (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)) continue;
     int ignored = 0;
@@ -241,7 +244,7 @@ void RemoveStaleTemporaries(const std::string& path) {
 }  // namespace
 
 bool KeepModeAndOwner(const std::string& original, const File& replacement, int& err) {
-  struct stat st{};
+  struct stat st {};
   if (::stat(original.c_str(), &st) != 0) {
     if (errno == ENOENT) return true;  // nothing to keep
     err = errno;
@@ -260,7 +263,7 @@ bool KeepModeAndOwner(const std::string& original, const File& replacement, int&
 }
 
 bool OwnerMayWrite(const std::string& path, int& err) {
-  struct stat st{};
+  struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return errno == ENOENT;  // a new file
   if (st.st_mode & S_IWUSR) return true;
   err = EACCES;
@@ -353,14 +356,15 @@ bool CopyFileExclusive(const std::string& from, const std::string& to, int& err)
 
 bool SyncFolderOf(const std::string& path, int& err) {
   std::string folder = ".";
-  if (auto slash = path.find_last_of('/'); slash != std::string::npos) folder = slash == 0 ? "/" : path.substr(0, slash);
+  if (auto slash = path.find_last_of('/'); slash != std::string::npos)
+    folder = slash == 0 ? "/" : path.substr(0, slash);
   File dir = File::Open(folder, O_RDONLY | O_DIRECTORY, err);
   if (!dir.is_open()) return false;
   return dir.Sync("folder", err);
 }
 
 bool PathExists(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
 }
 

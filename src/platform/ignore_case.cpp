@@ -20,9 +20,7 @@ constexpr std::array<unsigned char, 256> MakeUpperTable() {
 }
 constexpr std::array<unsigned char, 256> kUpper = MakeUpperTable();
 
-bool SameChar(char a, char b) {
-  return kUpper[static_cast<unsigned char>(a)] == kUpper[static_cast<unsigned char>(b)];
-}
+bool SameChar(char a, char b) { return kUpper[static_cast<unsigned char>(a)] == kUpper[static_cast<unsigned char>(b)]; }
 
 }  // namespace
 

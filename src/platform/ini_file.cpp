@@ -17,8 +17,10 @@ IniFile IniFile::Parse(std::string_view text, const std::string& file) {
     const std::size_t nl = text.find_first_of("\r\n", start);
     std::string_view line = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
     ++lineNo;
-    if (nl == std::string_view::npos) start = text.size() + 1;
-    else start = nl + (text[nl] == '\r' && nl + 1 < text.size() && text[nl + 1] == '\n' ? 2 : 1);
+    if (nl == std::string_view::npos)
+      start = text.size() + 1;
+    else
+      start = nl + (text[nl] == '\r' && nl + 1 < text.size() && text[nl + 1] == '\n' ? 2 : 1);
     std::string_view t = TrimBlanks(line);
     if (t.empty() || t.front() == ';' || t.front() == '#') continue;
     auto fail = [&](const std::string& what) {

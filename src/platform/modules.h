@@ -35,8 +35,8 @@ class IModules {
   virtual void* ProgramModule() = 0;
   // FindResource, LoadResource and SizeofResource in one: the data of a resource of a loaded
   // module, valid while it stays loaded; nullopt with error set (see FindPeResource).
-  virtual std::optional<std::string_view> FindResource(void* module, const ResourceName& type,
-                                                       const ResourceName& name, LONG& error) const = 0;
+  virtual std::optional<std::string_view> FindResource(void* module, const ResourceName& type, const ResourceName& name,
+                                                       LONG& error) const = 0;
   // GetFileVersionInfoSizeA: 0 with error set when the file has no version resource.
   virtual DWORD GetFileVersionInfoSize(std::string_view path, LONG& error) const = 0;
   // GetFileVersionInfoA into a block of the size above.

@@ -21,9 +21,9 @@ inline constexpr std::uint16_t RT_VERSION = 16;
 // letter case; the text "#242" names the number 242, as the resource functions read it.
 class ResourceName {
  public:
-  ResourceName(std::uint16_t id) : value_(id) {}  // NOLINT(google-explicit-constructor)
-  ResourceName(int id) : value_(static_cast<std::uint16_t>(id)) {}  // NOLINT(google-explicit-constructor)
-  ResourceName(std::string_view name);            // NOLINT(google-explicit-constructor)
+  ResourceName(std::uint16_t id) : value_(id) {}                            // NOLINT(google-explicit-constructor)
+  ResourceName(int id) : value_(static_cast<std::uint16_t>(id)) {}          // NOLINT(google-explicit-constructor)
+  ResourceName(std::string_view name);                                      // NOLINT(google-explicit-constructor)
   ResourceName(const char* name) : ResourceName(std::string_view(name)) {}  // NOLINT(google-explicit-constructor)
 
   bool IsNumber() const { return value_.index() == 0; }

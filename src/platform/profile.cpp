@@ -20,7 +20,7 @@ std::string_view Trim(std::string_view s) {
 }
 
 struct Line {
-  std::string_view text;  // without the line break
+  std::string_view text;           // without the line break
   std::size_t begin = 0, end = 0;  // the line's bytes in the file, its break included
 };
 
@@ -78,7 +78,6 @@ bool ReplaceAtomically(const std::string& path, const std::string& bytes) {
   int err = 0;
   return io::ReplaceFile(path, bytes, "profile", err);
 }
-
 
 }  // namespace
 

@@ -41,8 +41,7 @@ class IRegistry {
   // Opens an existing key. access: KEY_READ for read-only, KEY_ALL_ACCESS for full access
   // (refused with ERROR_ACCESS_DENIED under HKEY_LOCAL_MACHINE for a user who is no
   // administrator). A leading backslash in path is allowed.
-  virtual LONG OpenKey(RootKey root, std::string_view path, DWORD access,
-                       std::unique_ptr<IRegistryKey>& out) = 0;
+  virtual LONG OpenKey(RootKey root, std::string_view path, DWORD access, std::unique_ptr<IRegistryKey>& out) = 0;
   // Opens a key with full access, creating it and the keys above it when missing.
   virtual LONG CreateKey(RootKey root, std::string_view path, std::unique_ptr<IRegistryKey>& out) = 0;
 };

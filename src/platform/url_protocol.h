@@ -16,12 +16,12 @@ extern const GUID IID_IInternetProtocolRoot;   // {79EAC9E3-BAF9-11CE-8C82-00AA0
 class IInternetProtocolRoot : public IUnknown {
  public:
   virtual HRESULT Start(const char16_t* url, void* sink, void* bindInfo, DWORD flags,
-                        std::uintptr_t reserved) = 0;                 // slot 3
-  virtual HRESULT Continue(void* protocolData) = 0;                    // slot 4
-  virtual HRESULT Abort(HRESULT reason, DWORD options) = 0;           // slot 5
-  virtual HRESULT Terminate(DWORD options) = 0;                       // slot 6
-  virtual HRESULT Suspend() = 0;                                      // slot 7
-  virtual HRESULT Resume() = 0;                                       // slot 8
+                        std::uintptr_t reserved) = 0;        // slot 3
+  virtual HRESULT Continue(void* protocolData) = 0;          // slot 4
+  virtual HRESULT Abort(HRESULT reason, DWORD options) = 0;  // slot 5
+  virtual HRESULT Terminate(DWORD options) = 0;              // slot 6
+  virtual HRESULT Suspend() = 0;                             // slot 7
+  virtual HRESULT Resume() = 0;                              // slot 8
 
  protected:
   ~IInternetProtocolRoot() = default;

@@ -9,11 +9,20 @@ bool DecodeUtf8(std::string_view s, std::size_t& pos, char32_t& cp, bool allowSu
   const unsigned char c = static_cast<unsigned char>(s[pos]);
   std::size_t len;
   char32_t value;
-  if (c < 0x80) { value = c; len = 1; }
-  else if ((c & 0xE0) == 0xC0) { value = c & 0x1F; len = 2; }
-  else if ((c & 0xF0) == 0xE0) { value = c & 0x0F; len = 3; }
-  else if ((c & 0xF8) == 0xF0) { value = c & 0x07; len = 4; }
-  else return false;
+  if (c < 0x80) {
+    value = c;
+    len = 1;
+  } else if ((c & 0xE0) == 0xC0) {
+    value = c & 0x1F;
+    len = 2;
+  } else if ((c & 0xF0) == 0xE0) {
+    value = c & 0x0F;
+    len = 3;
+  } else if ((c & 0xF8) == 0xF0) {
+    value = c & 0x07;
+    len = 4;
+  } else
+    return false;
   if (pos + len > s.size()) return false;
   for (std::size_t k = 1; k < len; ++k) {
     const unsigned char cc = static_cast<unsigned char>(s[pos + k]);

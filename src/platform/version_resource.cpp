@@ -62,8 +62,8 @@ bool ParseNode(const std::vector<std::uint8_t>& b, std::size_t at, std::size_t l
 
 }  // namespace
 
-bool VerQueryValue(const std::vector<std::uint8_t>& block, std::string_view subBlock,
-                   std::vector<std::uint8_t>& value, std::uint32_t& length) {
+bool VerQueryValue(const std::vector<std::uint8_t>& block, std::string_view subBlock, std::vector<std::uint8_t>& value,
+                   std::uint32_t& length) {
   Node node;
   if (!ParseNode(block, 0, block.size(), node)) return false;
   std::size_t pos = 0;

@@ -19,7 +19,7 @@ inline constexpr LONG ERROR_BAD_FORMAT = 11;
 
 // VerQueryValueA over a version block. Text values come back in Windows-1252 with their
 // terminating NUL; length is what the API reports (characters for text, bytes otherwise).
-bool VerQueryValue(const std::vector<std::uint8_t>& block, std::string_view subBlock,
-                   std::vector<std::uint8_t>& value, std::uint32_t& length);
+bool VerQueryValue(const std::vector<std::uint8_t>& block, std::string_view subBlock, std::vector<std::uint8_t>& value,
+                   std::uint32_t& length);
 
 }  // namespace rudoz::platform

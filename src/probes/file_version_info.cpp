@@ -14,8 +14,7 @@ using namespace platform;
 TFileVersionInfo::TFileVersionInfo(const std::string& path) : path_(path) {
   LONG error = 0;
   DWORD size = Modules().GetFileVersionInfoSize(path, error);
-  if (size == 0)
-    throw EVersionInfoError("No version information in " + path + " Error: " + std::to_string(error));
+  if (size == 0) throw EVersionInfoError("No version information in " + path + " Error: " + std::to_string(error));
   try {
     block_.reserve(size);
   } catch (const std::bad_alloc&) {
@@ -39,7 +38,8 @@ const TFileVersionFixedInfo& TFileVersionInfo::FixedInfo() {
 
 std::string FormatTranslation(std::uint32_t entry) {
   char buf[16];
-  std::snprintf(buf, sizeof buf, "%4.4X%4.4X", static_cast<unsigned>(entry & 0xFFFF), static_cast<unsigned>(entry >> 16));
+  std::snprintf(buf, sizeof buf, "%4.4X%4.4X", static_cast<unsigned>(entry & 0xFFFF),
+                static_cast<unsigned>(entry >> 16));
   return buf;
 }
 
@@ -47,7 +47,8 @@ void TFileVersionInfo::LoadTranslations() {
   if (translationsLoaded_) return;
   std::vector<std::uint8_t> value;
   std::uint32_t length = 0;
-  if (!VerQueryValue(block_, "\\VarFileInfo\\Translation", value, length)) throw EVersionInfoError("No translation table");
+  if (!VerQueryValue(block_, "\\VarFileInfo\\Translation", value, length))
+    throw EVersionInfoError("No translation table");
   if (length == 0) throw EVersionInfoError("Empty translation table");
   translations_.clear();
   for (std::size_t i = 0; i + 4 <= length && i + 4 <= value.size(); i += 4)
@@ -82,7 +83,8 @@ std::string TFileVersionInfo::StringValue(const std::string& name) {
   std::vector<std::uint8_t> value;
   std::uint32_t length = 0;
   if (!VerQueryValue(block_, query, value, length)) return {};
-  std::string s(value.begin(), value.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(length, value.size())));
+  std::string s(value.begin(),
+                value.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(length, value.size())));
   if (auto nul = s.find('\0'); nul != std::string::npos) s.resize(nul);
   return s;
 }

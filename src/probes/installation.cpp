@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/errors.h"
-#include "platform/platform.h"
 #include "platform/ignore_case.h"
+#include "platform/platform.h"
 #include "platform/text.h"
 #include "platform/windows_path.h"
 #include "probes/os_info.h"
@@ -26,8 +26,7 @@ struct TVersionRow {
 };
 
 constexpr TVersionRow kVersions[kProductVersionCount] = {
-    {1, "", 0},     {2, "", 0},     {3, "", 0},     {15, "4.0", 1},
-    {16, "5.0", 2}, {17, "6.0", 3}, {18, "7.0", 4}, {19, "8.0", 5},
+    {1, "", 0}, {2, "", 0}, {3, "", 0}, {15, "4.0", 1}, {16, "5.0", 2}, {17, "6.0", 3}, {18, "7.0", 4}, {19, "8.0", 5},
 };
 
 bool IsValid(TProductVersion v) { return static_cast<int>(v) < kProductVersionCount; }
@@ -90,9 +89,7 @@ const std::array<TDBServiceGenerationInfo, 5> DBServiceGenerations = {{
      "<START VERSION %.3d BLOCK>", "<END VERSION %.3d BLOCK>", 8, "KVPR5", "KVPP5"},
 }};
 
-int RegistryVersionNumber(TProductVersion version) {
-  return IsValid(version) ? kVersions[version].registryNumber : 0;
-}
+int RegistryVersionNumber(TProductVersion version) { return IsValid(version) ? kVersions[version].registryNumber : 0; }
 
 const char* ProductVersionText(TProductVersion version) { return IsValid(version) ? kVersions[version].text : ""; }
 

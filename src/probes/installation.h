@@ -29,8 +29,8 @@ std::optional<TProductVersion> ProductVersionFromRegistryNumber(int number);
 
 // Where a generation's database configuration file lies.
 enum TDBConfigLocation : std::uint8_t {
-  clServiceDir,    // the directory of the service executable
-  clDataDirIni,    // "Ini\" under the data directory of the generation's product version
+  clServiceDir,  // the directory of the service executable
+  clDataDirIni,  // "Ini\" under the data directory of the generation's product version
 };
 
 // One database service generation. Ports are the defaults a configuration file may override;
@@ -42,7 +42,7 @@ struct TDBServiceGenerationInfo {
   const char* WindowClass;
   const char* ConfigFileName;
   TDBConfigLocation ConfigLocation;
-  TProductVersion Version;       // the product version this generation belongs to
+  TProductVersion Version;  // the product version this generation belongs to
   int ProductionPort;
   int PracticePort;
   const char* BlockStartFormat;  // printf format taking the block number

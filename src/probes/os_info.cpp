@@ -49,7 +49,7 @@ TWindowsKind GetWindowsKind() {
 bool IsWin9xFamily() { return GetWindowsKind() < wkWinNT; }
 
 std::string GetWindowsVersionText() {
-  static constexpr const char* kNames[] = {"",           "Windows 95", "Windows 98",          "Windows Me",
+  static constexpr const char* kNames[] = {"",           "Windows 95",   "Windows 98", "Windows Me",
                                            "Windows NT", "Windows 2000", "Windows XP", "Windows 2003 Server"};
   OSVERSIONINFOA v = Version();
   TWindowsKind kind = GetWindowsKind();

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "platform/platform.h"
 #include "platform/ignore_case.h"
+#include "platform/platform.h"
 #include "probes/installation.h"
 #include "probes/os_info.h"
 

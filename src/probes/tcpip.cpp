@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/errors.h"
-#include "platform/platform.h"
 #include "platform/ignore_case.h"
+#include "platform/platform.h"
 
 namespace rudoz {
 
@@ -32,8 +32,8 @@ long ReadRawValue(const IRegistryKey& key, const char* name, ValueBuffer& buffer
   if (data.type == REG_SZ || data.type == REG_EXPAND_SZ || data.type == REG_DWORD)
     throw ERegistryException("Invalid data type for '" + std::string(name) + "'");
   if (data.bytes.size() > buffer.size())
-    throw ERegistryException("Registry value '" + std::string(name) + "' is too large: " +
-                             std::to_string(data.bytes.size()) + " bytes, at most " +
+    throw ERegistryException("Registry value '" + std::string(name) +
+                             "' is too large: " + std::to_string(data.bytes.size()) + " bytes, at most " +
                              std::to_string(buffer.size()) + " bytes can be read");
   std::copy(data.bytes.begin(), data.bytes.end(), buffer.begin());
   return static_cast<long>(data.bytes.size());
@@ -92,14 +92,15 @@ std::string MultiSzToText(std::span<const std::uint8_t> buffer, long count) {
   out.reserve(n * 2);
   for (std::size_t i = 0; i < n; ++i) {
     const char c = static_cast<char>(buffer[i]);
-    if (c == '\0' || c == ',') out += "\r\n";
-    else out += c;
+    if (c == '\0' || c == ',')
+      out += "\r\n";
+    else
+      out += c;
   }
   return out;
 }
 
-bool CollectBlockedPorts(const std::string& text, std::span<const int> neededPorts, char prefix,
-                         std::string& blocked) {
+bool CollectBlockedPorts(const std::string& text, std::span<const int> neededPorts, char prefix, std::string& blocked) {
   blocked.clear();
   std::vector<std::string> lines = SplitLines(text);
   std::erase_if(lines, [](const std::string& l) { return l.empty(); });
@@ -108,8 +109,8 @@ bool CollectBlockedPorts(const std::string& text, std::span<const int> neededPor
   bool result = true;
   for (int port : neededPorts) {
     const std::string wanted = std::to_string(port);
-    bool listed = std::any_of(lines.begin(), lines.end(),
-                              [&](const std::string& l) { return EqualsIgnoreCase(l, wanted); });
+    bool listed =
+        std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return EqualsIgnoreCase(l, wanted); });
     if (!listed) {
       result = false;
       AppendItem(blocked, std::string(1, prefix) + wanted);

@@ -14,7 +14,8 @@
 
 namespace rudoz {
 
-inline constexpr const char* kTcpIpInterfacesKey = "\\SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters\\Interfaces";
+inline constexpr const char* kTcpIpInterfacesKey =
+    "\\SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters\\Interfaces";
 // Values are read into a zero-filled buffer of this size.
 inline constexpr std::size_t kTcpIpValueBufferSize = 2048;
 
@@ -41,8 +42,7 @@ std::string MultiSzToText(std::span<const std::uint8_t> buffer, long count);
 // Compares the lines of text with a table of needed ports. True when no non-empty line is left,
 // when the only line is "0", or when every port is listed; otherwise false, and blocked lists
 // the missing ports as prefix + port ("T46211"), separated by ", ".
-bool CollectBlockedPorts(const std::string& text, std::span<const int> neededPorts, char prefix,
-                         std::string& blocked);
+bool CollectBlockedPorts(const std::string& text, std::span<const int> neededPorts, char prefix, std::string& blocked);
 
 // Windows Sockets 2.2 for the life of the process: started once at start-up, released at
 // shutdown only when a start-up was attempted (whatever its result).

@@ -10,7 +10,8 @@ namespace rudoz {
 using namespace platform;
 
 const TThirdPartyFirewall ThirdPartyFirewallTable[4] = {
-    {"Norton Internet Security", "\\SOFTWARE\\Symantec\\InstalledApps",
+    {"Norton Internet Security",
+     "\\SOFTWARE\\Symantec\\InstalledApps",
      {"Internet Security", "Norton Internet Security Data"}},
     {"Zone Alarm", "\\SOFTWARE\\Zone Labs\\ZoneAlarm", {"InstallDirectory", nullptr}},
     {"McAfee Firewall", "\\SOFTWARE\\McAfee.com\\Personal Firewall", {"Install Dir", nullptr}},

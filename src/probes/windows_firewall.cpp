@@ -20,8 +20,8 @@ namespace {
 template <class T>
 ComPtr<T> CreateComObject(const GUID& clsid, const GUID& iid) {
   ComPtr<IUnknown> unknown;
-  HRESULT hr = Com().CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IUnknown,
-                                      unknown.out());
+  HRESULT hr =
+      Com().CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IUnknown, unknown.out());
   if (SUCCEEDED(hr) && !unknown) hr = E_POINTER;
   if (FAILED(hr)) throw EOleSysError(SystemErrorText(hr) + ", ClassID: " + GuidToString(clsid), hr);
   ComPtr<T> object;
@@ -90,9 +90,11 @@ const std::vector<TFirewallProgram>& FirewallProgramTable() {
     const std::string version = ProductVersionText(pv8);
     return std::vector<TFirewallProgram>{
         {"VerEvi.exe", "EFT server for RUDOZ " + version, {{"RUDOZ Eft Server", 46212, true}}},
-        {"DatabaseServer\\KVPOSDBService.exe", "Image Server for RUDOZ " + version,
+        {"DatabaseServer\\KVPOSDBService.exe",
+         "Image Server for RUDOZ " + version,
          {{"RUDOZ Image Server", 46213, true}}},
-        {"DatabaseServer\\KVDBMgrN10.exe", "Database manager for RUDOZ " + version,
+        {"DatabaseServer\\KVDBMgrN10.exe",
+         "Database manager for RUDOZ " + version,
          {{"RUDOZ Database Listener", 2638, true},
           {"RUDOZ Database Listener", 2638, false},
           {"RUDOZ Production Database", 46210, true},

@@ -37,8 +37,7 @@ constexpr bool IsCreateMode(std::uint16_t mode) { return (mode & 0xFF00u) == 0xF
 // sharing above 0x40). Creation asks for reading and writing; its sharing comes from the low
 // byte when that names one, otherwise it is exclusive.
 constexpr std::optional<AccessAndShare> DecodeMode(std::uint16_t mode) {
-  constexpr std::uint32_t kShare[5] = {0, 0, FILE_SHARE_READ, FILE_SHARE_WRITE,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE};
+  constexpr std::uint32_t kShare[5] = {0, 0, FILE_SHARE_READ, FILE_SHARE_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE};
   if (IsCreateMode(mode)) {
     unsigned share = (mode & 0xF0u) >> 4;
     return AccessAndShare{GENERIC_READ | GENERIC_WRITE, share <= 4 ? kShare[share] : 0};
@@ -46,10 +45,17 @@ constexpr std::optional<AccessAndShare> DecodeMode(std::uint16_t mode) {
   if (mode & 0xFF00u) return std::nullopt;
   AccessAndShare out;
   switch (mode & 0x3u) {
-    case 0: out.access = GENERIC_READ; break;
-    case 1: out.access = GENERIC_WRITE; break;
-    case 2: out.access = GENERIC_READ | GENERIC_WRITE; break;
-    default: return std::nullopt;
+    case 0:
+      out.access = GENERIC_READ;
+      break;
+    case 1:
+      out.access = GENERIC_WRITE;
+      break;
+    case 2:
+      out.access = GENERIC_READ | GENERIC_WRITE;
+      break;
+    default:
+      return std::nullopt;
   }
   unsigned share = (mode & 0xF0u) >> 4;
   if (share > 4 || (mode & 0x0Cu)) return std::nullopt;

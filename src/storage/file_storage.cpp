@@ -64,9 +64,7 @@ TFileStorageSystem::~TFileStorageSystem() {
 
 bool TFileStorageSystem::Close() { return Free(); }
 
-void TFileStorageSystem::SetError(const std::string& what, int err) {
-  last_error_ = what + ": " + io::ErrorText(err);
-}
+void TFileStorageSystem::SetError(const std::string& what, int err) { last_error_ = what + ": " + io::ErrorText(err); }
 
 // ---------------------------------------------------------------------------------------------
 // Entries and handles
@@ -201,10 +199,17 @@ std::int64_t TFileStorageSystem::SeekHandle(std::int32_t handle, std::int64_t of
   if (!h) return -1;
   std::int64_t base;
   switch (origin) {
-    case 0: base = 0; break;
-    case 1: base = h->position; break;
-    case 2: base = static_cast<std::int64_t>(h->data.size()); break;
-    default: return -1;
+    case 0:
+      base = 0;
+      break;
+    case 1:
+      base = h->position;
+      break;
+    case 2:
+      base = static_cast<std::int64_t>(h->data.size());
+      break;
+    default:
+      return -1;
   }
   if ((offset > 0 && base > std::numeric_limits<std::int64_t>::max() - offset) || base + offset < 0) return -1;
   h->position = base + offset;

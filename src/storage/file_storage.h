@@ -157,8 +157,8 @@ class TFileStorageSystem : public TFileStorageSystemCustom {
   // by a directory read before it.
   std::int64_t disk_size_ = -1;
   Header disk_header_{};
-  bool discard_old_ = false;              // opened with the create mode: the old content goes
-  std::int64_t floor_ = kHeaderSize;      // where data may start when no record lies before
+  bool discard_old_ = false;                  // opened with the create mode: the old content goes
+  std::int64_t floor_ = kHeaderSize;          // where data may start when no record lies before
   std::optional<Journal::Contents> overlay_;  // the file as it was, when a journal could not be rolled back
 
   std::vector<Entry> entries_;
@@ -172,8 +172,8 @@ class TFileStorageSystem : public TFileStorageSystemCustom {
   bool data_changed_ = false;
   std::optional<timespec> last_change_;
 
-  bool has_duplicates_ = false;  // the directory held two live records of one name
-  bool failed_write_ = false;  // an entry's data was half rewritten in place: keep nothing
+  bool has_duplicates_ = false;        // the directory held two live records of one name
+  bool failed_write_ = false;          // an entry's data was half rewritten in place: keep nothing
   std::vector<std::uint8_t> pending_;  // entry data not yet written, for the file at pending_offset_
   std::int64_t pending_offset_ = 0;
   bool writing_ = false;  // a change of the host file is under way (writer lock, journal)

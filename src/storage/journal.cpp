@@ -40,8 +40,7 @@ std::uint64_t Checksum(std::uint64_t seed, const std::uint8_t* p, std::size_t n)
   return Mix(h, n);
 }
 
-std::uint64_t SegmentChecksum(std::uint64_t nonce, std::int64_t offset, std::int64_t length,
-                              const std::uint8_t* data) {
+std::uint64_t SegmentChecksum(std::uint64_t nonce, std::int64_t offset, std::int64_t length, const std::uint8_t* data) {
   std::uint64_t seed = Mix(Mix(nonce, static_cast<std::uint64_t>(offset)), static_cast<std::uint64_t>(length));
   return Checksum(seed, data, static_cast<std::size_t>(length));
 }
@@ -56,8 +55,7 @@ std::uint64_t NewNonce() {
 
 }  // namespace
 
-bool Journal::Begin(const std::string& path, std::int64_t original_size, std::uint64_t identity, bool sync,
-                    int& err) {
+bool Journal::Begin(const std::string& path, std::int64_t original_size, std::uint64_t identity, bool sync, int& err) {
   file_ = io::File::Open(path, O_RDWR | O_CREAT | O_EXCL, err, "journal");
   if (!file_.is_open()) return false;
   path_ = path;

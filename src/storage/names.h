@@ -42,9 +42,7 @@ struct NameEqual {
   bool operator()(std::string_view a, std::string_view b) const noexcept { return SameName(a, b); }
 };
 struct NameLess {
-  bool operator()(std::string_view a, std::string_view b) const noexcept {
-    return CompareNames(a, b) < 0;
-  }
+  bool operator()(std::string_view a, std::string_view b) const noexcept { return CompareNames(a, b) < 0; }
 };
 
 // The extension of a name without its dot ("" when there is none): the text after the last

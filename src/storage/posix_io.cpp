@@ -21,7 +21,7 @@ constexpr off_t kGuard = kLockBase + 4;
 constexpr off_t kWriter = kLockBase + 5;
 
 bool SetLock(int fd, off_t byte, short type, bool wait) {
-  struct flock fl{};
+  struct flock fl {};
   fl.l_type = type;
   fl.l_whence = SEEK_SET;
   fl.l_start = byte;
@@ -37,7 +37,7 @@ bool SetLock(int fd, off_t byte, short type, bool wait) {
 
 // Whether an opening other than `fd` holds any lock on the byte.
 bool HeldElsewhere(int fd, off_t byte) {
-  struct flock fl{};
+  struct flock fl {};
   fl.l_type = F_WRLCK;
   fl.l_whence = SEEK_SET;
   fl.l_start = byte;

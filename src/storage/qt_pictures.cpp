@@ -10,8 +10,8 @@ namespace rudoz::storage {
 void QtGraphic::LoadFromStream(Stream& stream) {
   std::vector<std::uint8_t> bytes = stream.ReadRest();
   QImage image;
-  const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
-                                                  static_cast<qsizetype>(bytes.size()));
+  const QByteArray data =
+      QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
   if (!image.loadFromData(data, format_.isEmpty() ? nullptr : format_.constData()) || image.isNull())
     throw InvalidPictureError("Invalid " + format_.toUpper().toStdString() + " image");
   image_ = image.copy();  // detach from the byte buffer
@@ -22,7 +22,8 @@ int RegisterQtPictureFormats(PictureFormats& formats) {
   for (const QByteArray& format : QImageReader::supportedImageFormats()) {
     const std::string ext = format.toStdString();
     if (formats.Find(ext)) continue;
-    formats.Register(ext, [format] { return std::make_unique<QtGraphic>(format); }, "Qt " + ext);
+    formats.Register(
+        ext, [format] { return std::make_unique<QtGraphic>(format); }, "Qt " + ext);
     ++added;
   }
   return added;

@@ -1,7 +1,7 @@
 #pragma once
 // The program's imaging formats, decoded by Qt's image readers.
-#include <QImage>
 #include <QByteArray>
+#include <QImage>
 #include <string_view>
 
 #include "storage/pictures.h"

@@ -73,8 +73,7 @@ ParsedDirectory ParseDirectory(const Header& header, std::int64_t file_size, con
   }
   const std::int64_t off = header.directory_offset;
   const std::int64_t size = header.directory_size;
-  if (off < kHeaderSize || size < kCountSize || off > file_size || size > file_size - off ||
-      off + size != file_size)
+  if (off < kHeaderSize || size < kCountSize || off > file_size || size > file_size - off || off + size != file_size)
     return out;
   std::uint8_t count_bytes[kCountSize];
   if (!read(off, count_bytes, kCountSize)) return out;

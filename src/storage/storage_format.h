@@ -14,7 +14,7 @@ namespace rudoz::storage {
 inline constexpr std::int64_t kHeaderSize = 16;
 inline constexpr std::int64_t kRecordSize = 294;
 inline constexpr std::int64_t kCountSize = 4;
-inline constexpr std::size_t kNameFieldSize = 261;      // with its terminating NUL
+inline constexpr std::size_t kNameFieldSize = 261;  // with its terminating NUL
 inline constexpr std::size_t kMaxNameLength = kNameFieldSize - 1;
 
 struct Header {

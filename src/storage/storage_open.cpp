@@ -1,11 +1,10 @@
 // TFileStorageSystem: opening the file, rolling back a journal left behind, reading the directory.
-#include "storage/file_storage.h"
-
 #include <fcntl.h>
 
 #include <algorithm>
 #include <cstring>
 
+#include "storage/file_storage.h"
 #include "storage/storage_texts.h"
 
 namespace rudoz::storage {
@@ -116,7 +115,8 @@ bool TFileStorageSystem::ReadView(std::int64_t offset, void* buffer, std::size_t
   std::int64_t file_size = file_.Size(err);
   if (file_size < 0) return false;
   auto* out = static_cast<std::uint8_t*>(buffer);
-  std::size_t from_file = static_cast<std::size_t>(std::clamp<std::int64_t>(file_size - offset, 0, static_cast<std::int64_t>(n)));
+  std::size_t from_file =
+      static_cast<std::size_t>(std::clamp<std::int64_t>(file_size - offset, 0, static_cast<std::int64_t>(n)));
   if (from_file > 0 && !file_.ReadAt(offset, out, from_file, err)) return false;
   std::memset(out + from_file, 0, n - from_file);
   const std::int64_t end = offset + static_cast<std::int64_t>(n);
@@ -203,10 +203,11 @@ bool TFileStorageSystem::IsValidStorageFile(const std::string& path) {
   if (size < kHeaderSize) return false;
   std::uint8_t head[kHeaderSize];
   if (!f.ReadAt(0, head, kHeaderSize, err)) return false;
-  ParsedDirectory dir = ParseDirectory(DecodeHeader(head), size, [&f](std::int64_t offset, void* buffer, std::size_t n) {
-    int e = 0;
-    return f.ReadAt(offset, buffer, n, e);
-  });
+  ParsedDirectory dir =
+      ParseDirectory(DecodeHeader(head), size, [&f](std::int64_t offset, void* buffer, std::size_t n) {
+        int e = 0;
+        return f.ReadAt(offset, buffer, n, e);
+      });
   return dir.valid;
 }
 

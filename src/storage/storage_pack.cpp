@@ -1,10 +1,9 @@
 // TFileStorageSystem::Pack: the live entries copied into a fresh file that replaces the old one.
-#include "storage/file_storage.h"
-
 #include <fcntl.h>
 
 #include <algorithm>
 
+#include "storage/file_storage.h"
 #include "storage/storage_texts.h"
 
 namespace rudoz::storage {
@@ -39,7 +38,8 @@ void TFileStorageSystem::Pack(bool raise_errors) {
   auto remove_packed = [&] {
     int ignored = 0;
     if (io::PathExists(packed_name)) io::RemoveFile(packed_name, "packed copy", ignored);
-    if (io::PathExists(Journal::PathFor(packed_name))) io::RemoveFile(Journal::PathFor(packed_name), "packed copy journal", ignored);
+    if (io::PathExists(Journal::PathFor(packed_name)))
+      io::RemoveFile(Journal::PathFor(packed_name), "packed copy journal", ignored);
   };
   remove_packed();  // a copy left by an earlier pack would merge its entries into this one
   {
@@ -48,8 +48,10 @@ void TFileStorageSystem::Pack(bool raise_errors) {
     packed.restore_backup_ = false;  // its ".saved" name may be this storage's backup
     std::vector<std::pair<std::string, std::int32_t>> live;
     live.reserve(index_.size());
-    for (const auto& [name, position] : index_) live.emplace_back(entries_[static_cast<std::size_t>(position)].record.name, position);
-    std::sort(live.begin(), live.end(), [](const auto& a, const auto& b) { return CompareNames(a.first, b.first) < 0; });
+    for (const auto& [name, position] : index_)
+      live.emplace_back(entries_[static_cast<std::size_t>(position)].record.name, position);
+    std::sort(live.begin(), live.end(),
+              [](const auto& a, const auto& b) { return CompareNames(a.first, b.first) < 0; });
     std::string error;
     try {
       packed.EnsureOpen();  // the packed copy exists even when no entry is live

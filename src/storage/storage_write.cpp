@@ -1,8 +1,7 @@
 // TFileStorageSystem: changing the host file inside a journaled write session, and freeing.
-#include "storage/file_storage.h"
-
 #include <algorithm>
 
+#include "storage/file_storage.h"
 #include "storage/testing.h"
 
 namespace rudoz::storage {
@@ -108,7 +107,8 @@ bool TFileStorageSystem::WriteDirectory(int& err) {
   EncodeHeader(header, head);
   if (!WriteFile(0, head, kHeaderSize, "header", err)) return false;
   if (!directory.empty() && !WriteFile(dir_offset, directory.data(), directory.size(), "directory", err)) return false;
-  const std::int64_t new_size = directory.empty() ? kHeaderSize : dir_offset + static_cast<std::int64_t>(directory.size());
+  const std::int64_t new_size =
+      directory.empty() ? kHeaderSize : dir_offset + static_cast<std::int64_t>(directory.size());
   if (journal_.active() && new_size < journal_.original_size() &&
       !journal_.Protect(file_, new_size, journal_.original_size() - new_size, err))
     return false;

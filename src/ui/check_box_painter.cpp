@@ -24,8 +24,8 @@ int ClassicBoxSize(const QWidget& w) {
 
 void PaintClassicBox(QPainter& p, const QRect& box, const CheckPaintState& s, const QPalette& pal) {
   const bool inside = s.enabled && s.state != cbGrayed;
-  const QColor fill = inside ? pal.color(QPalette::Base)
-                             : (s.disabledColor.isValid() ? s.disabledColor : pal.color(QPalette::Button));
+  const QColor fill =
+      inside ? pal.color(QPalette::Base) : (s.disabledColor.isValid() ? s.disabledColor : pal.color(QPalette::Button));
   p.save();
   p.setRenderHint(QPainter::Antialiasing, s.radio);
   if (s.radio) {
@@ -35,7 +35,8 @@ void PaintClassicBox(QPainter& p, const QRect& box, const CheckPaintState& s, co
     if (s.state == cbChecked) {
       p.setBrush(s.enabled ? pal.color(QPalette::WindowText) : pal.color(QPalette::Dark));
       p.setPen(Qt::NoPen);
-      p.drawEllipse(QRectF(box).adjusted(box.width() * 0.3, box.height() * 0.3, -box.width() * 0.3, -box.height() * 0.3));
+      p.drawEllipse(
+          QRectF(box).adjusted(box.width() * 0.3, box.height() * 0.3, -box.width() * 0.3, -box.height() * 0.3));
     }
   } else {
     p.fillRect(box, fill);
@@ -56,7 +57,8 @@ void PaintClassicBox(QPainter& p, const QRect& box, const CheckPaintState& s, co
     }
     if (s.state != cbUnchecked) {
       QPainterPath tick;
-      const QRectF r = QRectF(box).adjusted(box.width() * 0.22, box.height() * 0.25, -box.width() * 0.22, -box.height() * 0.25);
+      const QRectF r =
+          QRectF(box).adjusted(box.width() * 0.22, box.height() * 0.25, -box.width() * 0.22, -box.height() * 0.25);
       tick.moveTo(r.left(), r.center().y());
       tick.lineTo(r.left() + r.width() * 0.38, r.bottom());
       tick.lineTo(r.right(), r.top());
@@ -77,7 +79,8 @@ void PaintCheckControl(QPainter& p, QWidget& w, const QString& caption, const Ch
   const QRect all = w.rect();
   int boxSize;
   if (UsesNewStyleControls()) {
-    boxSize = w.style()->pixelMetric(s.radio ? QStyle::PM_ExclusiveIndicatorWidth : QStyle::PM_IndicatorWidth, nullptr, &w);
+    boxSize =
+        w.style()->pixelMetric(s.radio ? QStyle::PM_ExclusiveIndicatorWidth : QStyle::PM_IndicatorWidth, nullptr, &w);
   } else {
     boxSize = ClassicBoxSize(w);
   }
@@ -104,8 +107,9 @@ void PaintCheckControl(QPainter& p, QWidget& w, const QString& caption, const Ch
 
   if (caption.isEmpty()) return;
   constexpr int kGap = 4;
-  QRect textArea = s.alignment == taRightJustify ? QRect(box.right() + 1 + kGap, all.top(), all.right() - box.right() - kGap, all.height())
-                                                 : QRect(all.left(), all.top(), box.left() - kGap - all.left(), all.height());
+  QRect textArea = s.alignment == taRightJustify
+                       ? QRect(box.right() + 1 + kGap, all.top(), all.right() - box.right() - kGap, all.height())
+                       : QRect(all.left(), all.top(), box.left() - kGap - all.left(), all.height());
   const int flags = Qt::AlignVCenter | Qt::AlignLeft | Qt::TextShowMnemonic | Qt::TextSingleLine;
   const QRect textRect = p.fontMetrics().boundingRect(textArea, flags, caption).intersected(textArea);
   p.setFont(w.font());

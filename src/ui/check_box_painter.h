@@ -21,7 +21,7 @@ struct CheckPaintState {
   bool focused = false;
   bool enabled = true;
   bool ctl3D = true;
-  QColor disabledColor;  // invalid: none
+  QColor disabledColor;                   // invalid: none
   TLeftRight alignment = taRightJustify;  // the caption right of the box
 };
 

@@ -2,8 +2,8 @@
 
 #include <QDialog>
 #include <QEvent>
-#include <QPainter>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
 
@@ -24,8 +24,8 @@ struct KindFacts {
 };
 
 constexpr KindFacts kKinds[] = {
-    {"", 0, "", false, false},                   // bkCustom
-    {"OK", mrOk, "BBOK", true, false},           // bkOK
+    {"", 0, "", false, false},          // bkCustom
+    {"OK", mrOk, "BBOK", true, false},  // bkOK
     {"Cancel", mrCancel, "BBCANCEL", false, true},
     {"Help", mrNone, "BBHELP", false, false},
     {"Yes", mrYes, "BBYES", true, false},
@@ -176,8 +176,8 @@ void TFixedBitBtn::UpdateCancelShortcut() {
 bool TFixedBitBtn::eventFilter(QObject* watched, QEvent* e) {
   // Esc reaches the window when no control took it: the cancel button answers it.
   if (watched == cancelWindow_ && e->type() == QEvent::KeyPress && cancel_ &&
-      static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape && static_cast<QKeyEvent*>(e)->modifiers() == Qt::NoModifier &&
-      isVisibleTo(cancelWindow_) && isEnabled()) {
+      static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape &&
+      static_cast<QKeyEvent*>(e)->modifiers() == Qt::NoModifier && isVisibleTo(cancelWindow_) && isEnabled()) {
     click();
     return true;
   }
@@ -251,9 +251,12 @@ void TFixedBitBtn::DrawButton(QPainter& painter) {
   if (!all.isNull()) {
     const int w = all.width() / count;
     int index = 0;
-    if (!isEnabled()) index = 1;
-    else if (isDown()) index = 2;
-    else if (isChecked()) index = 3;
+    if (!isEnabled())
+      index = 1;
+    else if (isDown())
+      index = 2;
+    else if (isChecked())
+      index = 3;
     if (index >= count) index = 0;
     image = all.copy(index * w, 0, w, all.height());
     if (!isEnabled() && count < 2) image = style()->generatedIconPixmap(QIcon::Disabled, image, &opt);

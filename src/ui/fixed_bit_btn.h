@@ -3,9 +3,8 @@
 // four images (normal, disabled, pressed, down) beside the caption, kinds with their caption,
 // modal result and shared glyph, and the kit's click rules for help and close buttons.
 #include <QPixmap>
-#include <QPushButton>
-
 #include <QPointer>
+#include <QPushButton>
 
 class QAction;
 

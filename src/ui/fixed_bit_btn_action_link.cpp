@@ -28,7 +28,8 @@ TFixedBitBtnActionLink::TFixedBitBtnActionLink(TFixedBitBtn* client, QAction* ac
   connect(client, &TFixedBitBtn::OnClick, action, [this] {
     if (action_) action_->trigger();
   });
-  if (auto* a = qobject_cast<TAction*>(action)) connect(a, &TAction::ImageChanged, this, &TFixedBitBtnActionLink::SetImageIndex);
+  if (auto* a = qobject_cast<TAction*>(action))
+    connect(a, &TAction::ImageChanged, this, &TFixedBitBtnActionLink::SetImageIndex);
   AssignClient();
 }
 

@@ -119,8 +119,10 @@ void TKVPOSBitBtn::ApplyGlyph() {
   } else {
     SetGlyphInternal(SharedNumberedGlyph(KindBitmapId(kind_)));
   }
-  if (kind_ != TKVPOSBitBtnKind::bkCustom) SetNumGlyphs(2);
-  else if (Glyph().isNull()) SetNumGlyphs(count);
+  if (kind_ != TKVPOSBitBtnKind::bkCustom)
+    SetNumGlyphs(2);
+  else if (Glyph().isNull())
+    SetNumGlyphs(count);
 }
 
 void TKVPOSBitBtn::DrawExtra(QPainter&) {}

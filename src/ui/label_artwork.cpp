@@ -27,10 +27,14 @@ void Letter(QPainter& p, const QRectF& r, const QString& text, const QColor& col
 
 QImage SystemMessageIcon(std::string_view name) {
   enum { kError, kWarning, kInformation, kQuestion, kNone } kind = kNone;
-  if (platform::EqualsIgnoreCase(name, "_error")) kind = kError;
-  else if (platform::EqualsIgnoreCase(name, "_warning")) kind = kWarning;
-  else if (platform::EqualsIgnoreCase(name, "_information")) kind = kInformation;
-  else if (platform::EqualsIgnoreCase(name, "_question")) kind = kQuestion;
+  if (platform::EqualsIgnoreCase(name, "_error"))
+    kind = kError;
+  else if (platform::EqualsIgnoreCase(name, "_warning"))
+    kind = kWarning;
+  else if (platform::EqualsIgnoreCase(name, "_information"))
+    kind = kInformation;
+  else if (platform::EqualsIgnoreCase(name, "_question"))
+    kind = kQuestion;
   if (kind == kNone) return {};
   QImage image = Canvas(32);
   QPainter p(&image);

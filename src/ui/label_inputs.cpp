@@ -29,7 +29,8 @@ namespace {
 
 using platform::EqualsIgnoreCase;
 
-constexpr const char* kTypeNames[] = {"button", "check", "radio", "edit", "memo", "dropdown", "combo", "label", "date", "time"};
+constexpr const char* kTypeNames[] = {"button",   "check", "radio", "edit", "memo",
+                                      "dropdown", "combo", "label", "date", "time"};
 
 bool IsTrue(const std::string& v) { return EqualsIgnoreCase(v, "true"); }
 
@@ -43,8 +44,10 @@ void Emit(QWidget* control, bool click, TKVPOSRichLabel* label) {
       QMetaObject::invokeMethod(target, method.toLatin1().constData());
     return;
   }
-  if (click) label->DoInputClick(control);
-  else label->DoInputChanged(control);
+  if (click)
+    label->DoInputClick(control);
+  else
+    label->DoInputChanged(control);
 }
 
 }  // namespace
@@ -58,7 +61,8 @@ TInputType InputTypeOf(std::string_view name) {
 const char* InputTypeName(TInputType type) { return type < itNone ? kTypeNames[type] : ""; }
 
 int ModalResultOf(std::string_view text) {
-  static constexpr std::string_view kNames[] = {"mrOk", "mrCancel", "mrAbort", "mrmrRetry", "mrIgnore", "mrYes", "mrNo"};
+  static constexpr std::string_view kNames[] = {"mrOk",     "mrCancel", "mrAbort", "mrmrRetry",
+                                                "mrIgnore", "mrYes",    "mrNo"};
   for (int i = 0; i < 7; ++i)
     if (EqualsIgnoreCase(kNames[i], text)) return i + 1;
   return platform::StrToIntDef(text, 0);
@@ -93,9 +97,8 @@ void TKVPOSRichLabel::PlaceInput(RichWalk& walk, xml::TMyXMLElement& e) {
   std::vector<std::string> rest;
   if (xml::TMyXMLNodeList* attrs = e.GetAttributes())
     for (xml::TMyXMLNode* a : *attrs) rest.emplace_back(a->Name());
-  std::sort(rest.begin(), rest.end(), [](const std::string& a, const std::string& b) {
-    return platform::FoldCase(a) < platform::FoldCase(b);
-  });
+  std::sort(rest.begin(), rest.end(),
+            [](const std::string& a, const std::string& b) { return platform::FoldCase(a) < platform::FoldCase(b); });
   // Attribute names are matched ignoring case.
   auto take = [&](std::string_view name) {
     std::string value;
@@ -222,9 +225,12 @@ void TKVPOSRichLabel::PlaceInput(RichWalk& walk, xml::TMyXMLElement& e) {
     if (height > 0) control->resize(control->width(), height);
     if (auto* nested = qobject_cast<TKVPOSRichLabel*>(control)) {
       if (height <= 0) nested->resize(nested->width(), 0);
-      if (nested->width() < 1) nested->SetWordWrap(false);
-      else if (nested->height() < 1) nested->SetWordWrap(true);
-      else nested->SetAutoSize(false);
+      if (nested->width() < 1)
+        nested->SetWordWrap(false);
+      else if (nested->height() < 1)
+        nested->SetWordWrap(true);
+      else
+        nested->SetAutoSize(false);
       nested->AdjustBounds();
     }
     if (Events.OnAfterInputControlCreated) Events.OnAfterInputControlCreated(control);
@@ -238,8 +244,10 @@ void TKVPOSRichLabel::PlaceInput(RichWalk& walk, xml::TMyXMLElement& e) {
   const bool vcentre = type == itButton ? !EqualsIgnoreCase(align, "top") && !EqualsIgnoreCase(align, "bottom")
                                         : EqualsIgnoreCase(align, "center");
   if (type != itLabel) {
-    if (vcentre) y = pen.y() + (h - control->height()) / 2;
-    else if (EqualsIgnoreCase(align, "bottom")) y = pen.y() + h - control->height();
+    if (vcentre)
+      y = pen.y() + (h - control->height()) / 2;
+    else if (EqualsIgnoreCase(align, "bottom"))
+      y = pen.y() + h - control->height();
   }
   if ((isEnabled() || !control->parentWidget()) &&
       (drawPartial_ || static_cast<std::int64_t>(y) + control->height() <= walk.Rect().Bottom - 1) &&

@@ -104,8 +104,10 @@ const LabelPicture* LabelPictures::Get(TKVPOSRichLabel& label, TImageSource sour
         case isFile: {
           const QString local = ToQString(label.ProgramDirectory() + data);
           const QString own = ToQString(data);
-          if (QFile::exists(local)) bytes = FileBytes(local);
-          else if (QFile::exists(own)) bytes = FileBytes(own);
+          if (QFile::exists(local))
+            bytes = FileBytes(local);
+          else if (QFile::exists(own))
+            bytes = FileBytes(own);
           else if (platform::ContainsIgnoreCase(data, "http:") || platform::ContainsIgnoreCase(data, "https:"))
             bytes = label.FetchWebPicture(data);
           image = DecodePicture(bytes, type);

@@ -14,7 +14,16 @@ namespace rudoz::ui {
 class TKVPOSRichLabel;
 
 // Image sources, as the "source" attribute names them.
-enum TImageSource { isNone = 0, isFile = 1, isStream = 2, isId = 3, isName = 4, isClass = 5, isStorage = 6, isList = 7 };
+enum TImageSource {
+  isNone = 0,
+  isFile = 1,
+  isStream = 2,
+  isId = 3,
+  isName = 4,
+  isClass = 5,
+  isStorage = 6,
+  isList = 7
+};
 TImageSource ImageSourceOf(std::string_view name);
 
 class LabelPicture {

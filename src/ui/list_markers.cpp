@@ -15,10 +15,10 @@ TListType ListTypeOf(std::string_view name) {
     TListType type;
   };
   static constexpr Entry kTypes[] = {
-      {"", ltDecimal},     {"1", ltDecimal},         {"A", ltUpperLetters}, {"b", ltLowerLetters},
-      {"XXL", ltUpperRoman}, {"xl", ltLowerRoman},   {"image", ltImage},    {"custom", ltCustom},
-      {"disc", ltDisc},    {"check", ltCheck},       {"triangle", ltTriangle}, {"circle", ltCircle},
-      {"square", ltSquare}, {"box", ltBox},
+      {"", ltDecimal},       {"1", ltDecimal},     {"A", ltUpperLetters},    {"b", ltLowerLetters},
+      {"XXL", ltUpperRoman}, {"xl", ltLowerRoman}, {"image", ltImage},       {"custom", ltCustom},
+      {"disc", ltDisc},      {"check", ltCheck},   {"triangle", ltTriangle}, {"circle", ltCircle},
+      {"square", ltSquare},  {"box", ltBox},
   };
   for (const Entry& entry : kTypes)
     if (platform::EqualsIgnoreCase(entry.name, name)) return entry.type;
@@ -31,7 +31,8 @@ std::string ListNumberText(TListType type, std::int32_t counter) {
     case ltLowerLetters: {
       std::string text;
       const char first = type == ltUpperLetters ? 'A' : 'a';
-      for (std::int64_t n = counter; n > 0; n = (n - 1) / 26) text.insert(text.begin(), static_cast<char>(first + (n - 1) % 26));
+      for (std::int64_t n = counter; n > 0; n = (n - 1) / 26)
+        text.insert(text.begin(), static_cast<char>(first + (n - 1) % 26));
       return text;
     }
     case ltUpperRoman:
@@ -57,9 +58,12 @@ std::string ListNumberText(TListType type, std::int32_t counter) {
 int SymbolMarkerSize(TListType type, int currentSize) {
   switch (type) {
     case ltDisc:
-    case ltCheck: return 10;
-    case ltBox: return 5;
-    default: return currentSize;
+    case ltCheck:
+      return 10;
+    case ltBox:
+      return 5;
+    default:
+      return currentSize;
   }
 }
 

@@ -17,7 +17,6 @@
 namespace rudoz::ui {
 namespace {
 
-
 int FindProperty(const QMetaObject* mo, const QString& name) {
   for (int i = 0; i < mo->propertyCount(); ++i)
     if (QString::fromLatin1(mo->property(i).name()).compare(name, Qt::CaseInsensitive) == 0) return i;
@@ -117,16 +116,24 @@ QString TPublished::Text() const {
   return {};
 }
 void TPublished::SetText(const QString& text) {
-  if (auto* c = qobject_cast<TFixedButtonControl*>(control_)) c->SetCaption(text);
-  else if (auto* c = qobject_cast<QAbstractButton*>(control_)) c->setText(text);
-  else if (auto* c = qobject_cast<QLineEdit*>(control_)) c->setText(text);
-  else if (auto* c = qobject_cast<QPlainTextEdit*>(control_)) c->setPlainText(text);
-  else if (auto* c = qobject_cast<QComboBox*>(control_)) c->setCurrentText(text);
-  else if (auto* c = qobject_cast<TKVPOSRichLabel*>(control_)) c->SetQCaption(text);
+  if (auto* c = qobject_cast<TFixedButtonControl*>(control_))
+    c->SetCaption(text);
+  else if (auto* c = qobject_cast<QAbstractButton*>(control_))
+    c->setText(text);
+  else if (auto* c = qobject_cast<QLineEdit*>(control_))
+    c->setText(text);
+  else if (auto* c = qobject_cast<QPlainTextEdit*>(control_))
+    c->setPlainText(text);
+  else if (auto* c = qobject_cast<QComboBox*>(control_))
+    c->setCurrentText(text);
+  else if (auto* c = qobject_cast<TKVPOSRichLabel*>(control_))
+    c->SetQCaption(text);
 }
 TPublished::TBoolean TPublished::Enabled() const { return control_->isEnabled() ? True : False; }
 void TPublished::SetEnabled(TBoolean on) { control_->setEnabled(on == True); }
-TPublished::TBoolean TPublished::Visible() const { return control_->isVisibleTo(control_->parentWidget()) ? True : False; }
+TPublished::TBoolean TPublished::Visible() const {
+  return control_->isVisibleTo(control_->parentWidget()) ? True : False;
+}
 void TPublished::SetVisible(TBoolean on) {
   if (control_->parentWidget()) control_->setVisible(on == True);
   control_->setProperty("rudozHidden", on != True);
@@ -142,7 +149,8 @@ void TPublished::SetHeight(int height) { control_->resize(control_->width(), std
 void TPublished::SetColor(int color) {
   color_ = color;
   QPalette p = control_->palette();
-  for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button}) p.setColor(role, ToQColor(static_cast<TColor>(color)));
+  for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
+    p.setColor(role, ToQColor(static_cast<TColor>(color)));
   control_->setPalette(p);
   control_->setAutoFillBackground(true);
   if (auto* label = qobject_cast<TKVPOSRichLabel*>(control_)) label->SetColor(static_cast<TColor>(color));
@@ -168,7 +176,8 @@ void TPublished::SetChecked(TBoolean on) {
   if (auto* c = qobject_cast<TFixedButtonControl*>(control_)) c->SetChecked(on == True);
 }
 TPublished::TLeftRightAlignment TPublished::Alignment() const {
-  if (auto* c = qobject_cast<TFixedButtonControl*>(control_)) return c->Alignment() == ui::taLeftJustify ? taLeftJustify : taRightJustify;
+  if (auto* c = qobject_cast<TFixedButtonControl*>(control_))
+    return c->Alignment() == ui::taLeftJustify ? taLeftJustify : taRightJustify;
   return taLeftJustify;
 }
 void TPublished::SetAlignment(TLeftRightAlignment alignment) {
@@ -244,12 +253,18 @@ bool TPublished::SetPath(QWidget* control, std::string_view path, std::string_vi
   if (segments.back().startsWith(QLatin1String("On"), Qt::CaseInsensitive) && p.metaType().id() == QMetaType::QString)
     return p.write(object, text);  // a method, looked up by the setter
   switch (p.metaType().id()) {
-    case QMetaType::Int: return p.write(object, platform::StrToIntDef(value, 0));
-    case QMetaType::LongLong: return p.write(object, static_cast<qint64>(platform::StrToInt64Def(value, 0)));
-    case QMetaType::Double: return p.write(object, platform::TryStrToFloat(value).value_or(0.0));
-    case QMetaType::QChar: return text.isEmpty() ? false : p.write(object, text.at(0));
-    case QMetaType::QString: return p.write(object, text);
-    case QMetaType::QVariant: return p.write(object, QVariant(text));
+    case QMetaType::Int:
+      return p.write(object, platform::StrToIntDef(value, 0));
+    case QMetaType::LongLong:
+      return p.write(object, static_cast<qint64>(platform::StrToInt64Def(value, 0)));
+    case QMetaType::Double:
+      return p.write(object, platform::TryStrToFloat(value).value_or(0.0));
+    case QMetaType::QChar:
+      return text.isEmpty() ? false : p.write(object, text.at(0));
+    case QMetaType::QString:
+      return p.write(object, text);
+    case QMetaType::QVariant:
+      return p.write(object, QVariant(text));
     default:
       if (p.metaType().flags() & QMetaType::PointerToQObject)
         return p.write(object, QVariant::fromValue(FindComponentByPath(text, label)));

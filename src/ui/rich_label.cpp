@@ -242,8 +242,10 @@ void TKVPOSRichLabel::paintEvent(QPaintEvent*) {
   if (!transparent_) painter.fillRect(rect(), ToQColor(color_));
   TRect r{0, 0, width(), height()};
   unsigned flags = DT_EXPANDTABS | (wordWrap_ ? DT_WORDBREAK : 0u);
-  if (alignment_ == taCenter) flags |= DT_CENTER;
-  else if (alignment_ == taRightJustify) flags |= DT_RIGHT;
+  if (alignment_ == taCenter)
+    flags |= DT_CENTER;
+  else if (alignment_ == taRightJustify)
+    flags |= DT_RIGHT;
   if (layout_ != tlTop) {
     TRect calc = r;
     DoDrawText(calc, flags | DT_CALCRECT);

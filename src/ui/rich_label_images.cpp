@@ -2,9 +2,9 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QFile>
+#include <QFrame>
 #include <QLabel>
 #include <QMovie>
-#include <QFrame>
 
 #include "platform/ignore_case.h"
 #include "ui/label_pictures.h"
@@ -22,7 +22,8 @@ const LabelPicture* TKVPOSRichLabel::Picture(const xml::TMyXMLElement& e) {
   const std::string data = e.GetAttribute("data");
   if (source == isNone || data.empty()) return nullptr;
   std::string type;
-  if (e.HasAttribute("type")) type = e.GetAttribute("type");
+  if (e.HasAttribute("type"))
+    type = e.GetAttribute("type");
   else if (source == isFile || source == isStorage) {
     const std::size_t dot = data.rfind('.');
     if (dot != std::string::npos) type = data.substr(dot + 1);
@@ -78,8 +79,10 @@ void TKVPOSRichLabel::PlaceAnimation(RichWalk& walk, xml::TMyXMLElement& e, cons
 
 void* TKVPOSRichLabel::EnterStorage(const std::string& name) {
   std::string path;
-  if (QFile::exists(ToQString(programDir_ + name))) path = programDir_ + name;
-  else if (!name.empty() && QFile::exists(ToQString(name))) path = name;
+  if (QFile::exists(ToQString(programDir_ + name)))
+    path = programDir_ + name;
+  else if (!name.empty() && QFile::exists(ToQString(name)))
+    path = name;
   if (!path.empty()) storages_->Enter(path);
   return nullptr;
 }
@@ -109,7 +112,8 @@ QImage TKVPOSRichLabel::ClassPicture(const std::string& data) {
   return {};
 }
 
-QByteArray TKVPOSRichLabel::FetchWebPicture(const std::string& url) { return FetchWeb(ToQString(url), LabelWebLimits()); }
-
+QByteArray TKVPOSRichLabel::FetchWebPicture(const std::string& url) {
+  return FetchWeb(ToQString(url), LabelWebLimits());
+}
 
 }  // namespace rudoz::ui

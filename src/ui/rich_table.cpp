@@ -51,10 +51,14 @@ int BorderFrameOf(const std::string* value) {
     std::string_view part(value->data() + start, comma - start);
     while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
     while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
-    if (EqualsIgnoreCase(part, "top")) sides |= bfTop;
-    else if (EqualsIgnoreCase(part, "left")) sides |= bfLeft;
-    else if (EqualsIgnoreCase(part, "right")) sides |= bfRight;
-    else if (EqualsIgnoreCase(part, "bottom")) sides |= bfBottom;
+    if (EqualsIgnoreCase(part, "top"))
+      sides |= bfTop;
+    else if (EqualsIgnoreCase(part, "left"))
+      sides |= bfLeft;
+    else if (EqualsIgnoreCase(part, "right"))
+      sides |= bfRight;
+    else if (EqualsIgnoreCase(part, "bottom"))
+      sides |= bfBottom;
     start = comma + 1;
   }
   return sides;
@@ -145,21 +149,29 @@ void TKVPOSRichTable::RebuildTable() {
         const int h = std::clamp(td->HasAttribute("height") ? IntAttr(*td, "height", 0) : IntAttr(*tr, "height", 0),
                                  -(1 << 16), 1 << 16);
         label->resize(std::max(0, w), std::max(0, h));
-        if (w > 0 && h > 0) label->SetAutoSize(false);
-        else label->SetWordWrap(w > 0);
+        if (w > 0 && h > 0)
+          label->SetAutoSize(false);
+        else
+          label->SetWordWrap(w > 0);
         const std::string* align = Attr(td, "align", h1);
         if (!align) align = Attr(tr, "align", h1);
         if (align) {
-          if (EqualsIgnoreCase(*align, "right")) label->SetAlignment(taRightJustify);
-          else if (EqualsIgnoreCase(*align, "center")) label->SetAlignment(taCenter);
-          else if (EqualsIgnoreCase(*align, "left")) label->SetAlignment(taLeftJustify);
+          if (EqualsIgnoreCase(*align, "right"))
+            label->SetAlignment(taRightJustify);
+          else if (EqualsIgnoreCase(*align, "center"))
+            label->SetAlignment(taCenter);
+          else if (EqualsIgnoreCase(*align, "left"))
+            label->SetAlignment(taLeftJustify);
         }
         const std::string* valign = Attr(td, "valign", h2);
         if (!valign) valign = Attr(tr, "valign", h2);
         if (valign) {
-          if (EqualsIgnoreCase(*valign, "bottom")) label->SetLayout(tlBottom);
-          else if (EqualsIgnoreCase(*valign, "middle")) label->SetLayout(tlCenter);
-          else if (EqualsIgnoreCase(*valign, "top")) label->SetLayout(tlTop);
+          if (EqualsIgnoreCase(*valign, "bottom"))
+            label->SetLayout(tlBottom);
+          else if (EqualsIgnoreCase(*valign, "middle"))
+            label->SetLayout(tlCenter);
+          else if (EqualsIgnoreCase(*valign, "top"))
+            label->SetLayout(tlTop);
         }
         labels_.emplace_back(label);
         cell.CellLabel = label;
@@ -183,7 +195,8 @@ void TKVPOSRichTable::RebuildTable() {
     for (int j = 0; j < rowTotal; ++j)
       for (const TKVPOSRichCol& cell : rows_[static_cast<std::size_t>(j)].Cells) {
         if (cell.RowSpan <= 1) continue;
-        const int last = static_cast<int>(std::min<std::int64_t>(static_cast<std::int64_t>(j) + cell.RowSpan - 1, rowTotal - 1));
+        const int last =
+            static_cast<int>(std::min<std::int64_t>(static_cast<std::int64_t>(j) + cell.RowSpan - 1, rowTotal - 1));
         for (int k = j + 1; k <= last; ++k)
           for (TKVPOSRichCol& other : rows_[static_cast<std::size_t>(k)].Cells)
             if (other.Position >= cell.Column) other.Column = Clamp(static_cast<std::int64_t>(other.Column) + 1);
@@ -206,7 +219,8 @@ void TKVPOSRichTable::Measure() {
       TRect r{0, 0, label->width(), label->height()};
       if (label->AutoSize()) label->DoDrawText(r, flags | (label->WordWrap() ? DT_WORDBREAK : 0u));
       const int extra = 2 * cellPadding_ + (borderWidth_ > 0 ? 2 : 0);
-      cell.Bounds = {0, 0, Clamp(static_cast<std::int64_t>(r.Right) + extra), Clamp(static_cast<std::int64_t>(r.Bottom) + extra)};
+      cell.Bounds = {0, 0, Clamp(static_cast<std::int64_t>(r.Right) + extra),
+                     Clamp(static_cast<std::int64_t>(r.Bottom) + extra)};
       row.Bounds = Union(row.Bounds, cell.Bounds);
       columns = std::max(columns, cell.Column + 1);
     }
@@ -233,7 +247,9 @@ void TKVPOSRichTable::Measure() {
       cell.Bounds = {0, 0, Clamp(w), Clamp(h)};
     }
   std::vector<std::int64_t> lefts(static_cast<std::size_t>(columns) + 1, 0);
-  for (int c = 0; c < columns; ++c) lefts[static_cast<std::size_t>(c) + 1] = lefts[static_cast<std::size_t>(c)] + colWidths_[static_cast<std::size_t>(c)];
+  for (int c = 0; c < columns; ++c)
+    lefts[static_cast<std::size_t>(c) + 1] =
+        lefts[static_cast<std::size_t>(c)] + colWidths_[static_cast<std::size_t>(c)];
   const TRect area{borderWidth_, borderWidth_, width() - borderWidth_, height() - borderWidth_};
   std::int64_t top = area.Top;
   for (std::size_t j = 0; j < rows_.size(); ++j) {

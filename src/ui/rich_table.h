@@ -23,7 +23,7 @@ class TMyXMLElement;
 namespace rudoz::ui {
 
 struct TKVPOSRichCol {
-  int Column = 0;  // logical column
+  int Column = 0;    // logical column
   int Position = 0;  // position in its row
   const xml::TMyXMLElement* Element = nullptr;
   QPointer<TKVPOSRichLabel> CellLabel;

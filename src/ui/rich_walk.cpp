@@ -31,11 +31,11 @@ struct Charset {
   int value;
 };
 constexpr Charset kCharsets[] = {
-    {"ANSI_CHARSET", 0},       {"DEFAULT_CHARSET", 1},    {"SYMBOL_CHARSET", 2},     {"MAC_CHARSET", 77},
-    {"SHIFTJIS_CHARSET", 128}, {"HANGEUL_CHARSET", 129},  {"JOHAB_CHARSET", 130},    {"GB2312_CHARSET", 134},
-    {"CHINESEBIG5_CHARSET", 136}, {"GREEK_CHARSET", 161}, {"TURKISH_CHARSET", 162},  {"VIETNAMESE_CHARSET", 163},
-    {"HEBREW_CHARSET", 177},   {"ARABIC_CHARSET", 178},   {"BALTIC_CHARSET", 186},   {"RUSSIAN_CHARSET", 204},
-    {"THAI_CHARSET", 222},     {"EASTEUROPE_CHARSET", 238}, {"OEM_CHARSET", 255},
+    {"ANSI_CHARSET", 0},          {"DEFAULT_CHARSET", 1},      {"SYMBOL_CHARSET", 2},    {"MAC_CHARSET", 77},
+    {"SHIFTJIS_CHARSET", 128},    {"HANGEUL_CHARSET", 129},    {"JOHAB_CHARSET", 130},   {"GB2312_CHARSET", 134},
+    {"CHINESEBIG5_CHARSET", 136}, {"GREEK_CHARSET", 161},      {"TURKISH_CHARSET", 162}, {"VIETNAMESE_CHARSET", 163},
+    {"HEBREW_CHARSET", 177},      {"ARABIC_CHARSET", 178},     {"BALTIC_CHARSET", 186},  {"RUSSIAN_CHARSET", 204},
+    {"THAI_CHARSET", 222},        {"EASTEUROPE_CHARSET", 238}, {"OEM_CHARSET", 255},
 };
 
 bool IsSymbolFace(const QString& name) {
@@ -54,7 +54,9 @@ RichWalk::RichWalk(TKVPOSRichLabel& label, Mode mode, const TRect& r, unsigned f
       mode_(mode),
       r_(r),
       wordWrap_((flags & DT_WORDBREAK) != 0),
-      align_((flags & DT_CENTER) ? 1 : (flags & DT_RIGHT) ? 2 : 0),
+      align_((flags & DT_CENTER)  ? 1
+             : (flags & DT_RIGHT) ? 2
+                                  : 0),
       painter_(mode == wmDraw ? painter : nullptr),
       spares_(spares),
       fontColor_(fontColor) {
@@ -110,11 +112,29 @@ RichWalk::Kind RichWalk::KindOf(std::string_view name) {
     Kind kind;
   };
   static constexpr Entry kKinds[] = {
-      {"b", kB},         {"i", kI},         {"u", kU},         {"f", kF},         {"a", kA},
-      {"c", kC},         {"img", kImg},     {"br", kBr},       {"tab", kTab},     {"list", kList},
-      {"li", kLi},       {"quote", kQuote}, {"goto", kGoto},   {"block", kBlock}, {"input", kInput},
-      {"p", kP},         {"table", kTable}, {"tr", kTr},       {"td", kTd},       {"group", kGroup},
-      {"hr", kHr},       {"storage", kStorage}, {"unicode", kUnicode},
+      {"b", kB},
+      {"i", kI},
+      {"u", kU},
+      {"f", kF},
+      {"a", kA},
+      {"c", kC},
+      {"img", kImg},
+      {"br", kBr},
+      {"tab", kTab},
+      {"list", kList},
+      {"li", kLi},
+      {"quote", kQuote},
+      {"goto", kGoto},
+      {"block", kBlock},
+      {"input", kInput},
+      {"p", kP},
+      {"table", kTable},
+      {"tr", kTr},
+      {"td", kTd},
+      {"group", kGroup},
+      {"hr", kHr},
+      {"storage", kStorage},
+      {"unicode", kUnicode},
   };
   for (const Entry& entry : kKinds)
     if (entry.name.size() == name.size() && EqualsIgnoreCase(entry.name, name)) return entry.kind;
@@ -172,8 +192,9 @@ bool RichWalk::Enter(Frame& frame, const xml::TMyXMLElement& e) {
       if (e.HasAttribute("name")) spec.Name = ToQString(e.GetAttribute("name"));
       const std::string size = e.GetAttribute("size");
       if (!size.empty() && (size[0] == '+' || size[0] == '-')) {
-        if (auto delta = platform::TryStrToInt(size)) spec.Size = static_cast<int>(std::clamp<std::int64_t>(
-                                                          static_cast<std::int64_t>(spec.Size) + *delta, 1, kMaxFontSize));
+        if (auto delta = platform::TryStrToInt(size))
+          spec.Size = static_cast<int>(
+              std::clamp<std::int64_t>(static_cast<std::int64_t>(spec.Size) + *delta, 1, kMaxFontSize));
       } else if (auto value = platform::TryStrToInt(size)) {
         spec.Size = std::clamp(*value, 1, kMaxFontSize);
       }
@@ -190,8 +211,10 @@ bool RichWalk::Enter(Frame& frame, const xml::TMyXMLElement& e) {
       if (!label_.isEnabled()) return true;
       const std::string source = e.GetAttribute("source");
       std::uint8_t kind = lkShell;
-      if (EqualsIgnoreCase(source, "action")) kind = lkAction;
-      else if (EqualsIgnoreCase(source, "action_id")) kind = lkActionId;
+      if (EqualsIgnoreCase(source, "action"))
+        kind = lkAction;
+      else if (EqualsIgnoreCase(source, "action_id"))
+        kind = lkActionId;
       Flush();
       links_.push_back(LinkDesc{kind, e.GetAttribute("href")});
       link_ = static_cast<int>(links_.size()) - 1;
@@ -345,7 +368,8 @@ void RichWalk::Leave(Frame& frame) {
 }
 
 void RichWalk::Text(const std::string& text) {
-  const QString s = unicode_ > 0 ? QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())) : ToQString(text);
+  const QString s =
+      unicode_ > 0 ? QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())) : ToQString(text);
   if (!wordWrap_) {
     Piece(s, font_->Width(s));
     return;
@@ -377,7 +401,9 @@ void RichWalk::Piece(QStringView text, int width) {
       if (brushSolid_) painter_->fillRect(x_, y_, width, font_->Height, ToQColor(brushColor_));
       run_.append(text);
     }
-    if (link_ >= 0) LinkArea(TRect{x_, y_, Clamp(static_cast<std::int64_t>(x_) + width), Clamp(static_cast<std::int64_t>(y_) + lineHeight_)});
+    if (link_ >= 0)
+      LinkArea(TRect{x_, y_, Clamp(static_cast<std::int64_t>(x_) + width),
+                     Clamp(static_cast<std::int64_t>(y_) + lineHeight_)});
   } else {
     Flush();
   }
@@ -469,8 +495,10 @@ void RichWalk::Rule(const xml::TMyXMLElement& hr) {
   if (width <= 0) return;
   const std::string align = hr.HasAttribute("align") ? hr.GetAttribute("align") : std::string("center");
   int left = (labelWidth - width) / 2;
-  if (EqualsIgnoreCase(align, "left")) left = 2;
-  else if (EqualsIgnoreCase(align, "right")) left = labelWidth - width;
+  if (EqualsIgnoreCase(align, "left"))
+    left = 2;
+  else if (EqualsIgnoreCase(align, "right"))
+    left = labelWidth - width;
   painter_->fillRect(QRect(left, y_, width, 1), ToQColor(clBtnShadow));
 }
 
@@ -503,8 +531,10 @@ void RichWalk::Image(const xml::TMyXMLElement& e) {
   WrapFor(width);
   const std::string align = e.GetAttribute("align");
   int top = y_;
-  if (EqualsIgnoreCase(align, "center")) top = y_ + (font_->Height - height) / 2;
-  else if (EqualsIgnoreCase(align, "bottom")) top = y_ + font_->Height - height;
+  if (EqualsIgnoreCase(align, "center"))
+    top = y_ + (font_->Height - height) / 2;
+  else if (EqualsIgnoreCase(align, "bottom"))
+    top = y_ + font_->Height - height;
   const bool drawn = label_.drawPartial_ || static_cast<std::int64_t>(top) + height <= r_.Bottom - 1;
   if (drawn) {
     if (picture->Animated()) {

@@ -62,8 +62,31 @@ class RichWalk {
 
  private:
   enum Kind : std::uint8_t {
-    kUnknown, kB, kI, kU, kF, kA, kC, kImg, kBr, kTab, kList, kLi, kQuote, kGoto, kBlock, kInput, kP,
-    kTable, kTr, kTd, kGroup, kHr, kStorage, kUnicode, kRoot
+    kUnknown,
+    kB,
+    kI,
+    kU,
+    kF,
+    kA,
+    kC,
+    kImg,
+    kBr,
+    kTab,
+    kList,
+    kLi,
+    kQuote,
+    kGoto,
+    kBlock,
+    kInput,
+    kP,
+    kTable,
+    kTr,
+    kTd,
+    kGroup,
+    kHr,
+    kStorage,
+    kUnicode,
+    kRoot
   };
   struct Canvas {
     RichFont* font;

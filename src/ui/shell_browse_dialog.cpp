@@ -8,10 +8,10 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "platform/ignore_case.h"
 #include "platform/platform.h"
 #include "ui/form_font.h"
 #include "ui/qt_text.h"
-#include "platform/ignore_case.h"
 
 namespace rudoz::ui {
 
@@ -67,8 +67,10 @@ TShellBrowseDialog::TShellBrowseDialog(QWidget* owner, const TShellBrowseForFold
   buttons->addStretch(1);  // centred, as the platform's dialogs place their buttons
   layout->addLayout(buttons);
   // The new dialog style can be resized; the old one keeps its size.
-  if (flags.Contains(shbfNewDialogStyle)) resize(320, 400);
-  else setFixedSize(300, 360);
+  if (flags.Contains(shbfNewDialogStyle))
+    resize(320, 400);
+  else
+    setFixedSize(300, 360);
 
   connect(tvFolders_, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { Populate(item); });
   connect(tvFolders_, &QTreeWidget::currentItemChanged, this, &TShellBrowseDialog::CurrentChanged);
@@ -122,8 +124,10 @@ void TShellBrowseDialog::Populate(QTreeWidgetItem* node) {
     case TShellItem::siFolder: {
       const std::string dir = WithDelimiter(item.FileSystemPath);
       for (const platform::FindData& entry : files.FindFiles(dir + "*")) {
-        if (entry.isDirectory) AddItem(node, {TShellItem::siFolder, entry.name, dir + entry.name});
-        else if (flags_.Contains(shbdBrowseIncludeFiles)) AddItem(node, {TShellItem::siFile, entry.name, dir + entry.name});
+        if (entry.isDirectory)
+          AddItem(node, {TShellItem::siFolder, entry.name, dir + entry.name});
+        else if (flags_.Contains(shbdBrowseIncludeFiles))
+          AddItem(node, {TShellItem::siFile, entry.name, dir + entry.name});
       }
       break;
     }
@@ -183,7 +187,8 @@ QTreeWidgetItem* TShellBrowseDialog::FindByName(const std::string& name) const {
   if (name.empty()) return nullptr;
   for (QTreeWidgetItemIterator it(tvFolders_); *it; ++it) {
     const TShellItem item = ItemOf(*it);
-    if (EqualsIgnoreCase(item.DisplayName, name) || (!item.FileSystemPath.empty() && EqualsIgnoreCase(item.FileSystemPath, name)))
+    if (EqualsIgnoreCase(item.DisplayName, name) ||
+        (!item.FileSystemPath.empty() && EqualsIgnoreCase(item.FileSystemPath, name)))
       return *it;
   }
   return nullptr;

@@ -1,5 +1,6 @@
 // The character node classes.
 #include <string>
+
 #include "xml/internal.h"
 
 namespace rudoz::xml {

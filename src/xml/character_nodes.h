@@ -2,6 +2,7 @@
 // The character nodes: text, comment, document type, CDATA section, processing instruction, attribute.
 #include <string>
 #include <string_view>
+
 #include "xml/node.h"
 
 namespace rudoz::xml {

@@ -2,6 +2,7 @@
 #include <memory>
 #include <utility>
 #include <vector>
+
 #include "xml/internal.h"
 
 namespace rudoz::xml {
@@ -25,15 +26,27 @@ TMyXMLNode* Impl::CloneShallow(const TMyXMLNode& src) {
       c = std::move(e);
       break;
     }
-    case ntText: c = std::make_unique<TMyXMLText>(src.GetText()); break;
-    case ntComment: c = std::make_unique<TMyXMLComment>(src.GetText()); break;
-    case ntCData: c = std::make_unique<TMyXMLCDATASection>(src.GetText()); break;
+    case ntText:
+      c = std::make_unique<TMyXMLText>(src.GetText());
+      break;
+    case ntComment:
+      c = std::make_unique<TMyXMLComment>(src.GetText());
+      break;
+    case ntCData:
+      c = std::make_unique<TMyXMLCDATASection>(src.GetText());
+      break;
     case ntProcessingInstruction:
       c = std::make_unique<TMyXMLProcessingInstruction>(src.Name(), src.GetText());
       break;
-    case ntAttribute: c = std::make_unique<TMyXMLAttribute>(src.Name(), src.GetText()); break;
-    case ntDocType: c = std::make_unique<TMyXMLDocumentType>(src.Name()); break;
-    default: c = std::make_unique<TMyXMLNode>(src.Name()); break;
+    case ntAttribute:
+      c = std::make_unique<TMyXMLAttribute>(src.Name(), src.GetText());
+      break;
+    case ntDocType:
+      c = std::make_unique<TMyXMLDocumentType>(src.Name());
+      break;
+    default:
+      c = std::make_unique<TMyXMLNode>(src.Name());
+      break;
   }
   SetOwner(*c, src.owner_);
   c->parent_ = src.parent_;  // a reference only: the clone is in no child list

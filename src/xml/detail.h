@@ -87,7 +87,7 @@ inline void ReleaseRef(DocHandle* h) noexcept {
   if (h != nullptr && --h->refs == 0) delete h;
 }
 
-struct Impl;  // the model's internal operations (internal.h)
+struct Impl;          // the model's internal operations (internal.h)
 struct ParsedTag {};  // selects the parser's constructors
 
 }  // namespace detail

@@ -1,6 +1,7 @@
 // TMyXMLDocument: root rules, cached text, Clear, LoadXML and the factory operations.
 #include <memory>
 #include <string>
+
 #include "platform/cp1252.h"
 #include "xml/internal.h"
 
@@ -124,7 +125,6 @@ void TMyXMLDocument::Clear() {
   documentElement_ = nullptr;
   docType_ = nullptr;
 }
-
 
 std::unique_ptr<TMyXMLAttribute> TMyXMLDocument::CreateAttribute(std::string_view name) {
   std::unique_ptr<TMyXMLAttribute> a(static_cast<TMyXMLAttribute*>(cache_.Take(ntAttribute)));

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+
 #include "xml/character_nodes.h"
 #include "xml/element.h"
 #include "xml/node.h"
@@ -27,14 +28,22 @@ class TMyXMLCache {
   friend class TMyXMLParser;
   static constexpr int Slot(NodeType kind) noexcept {
     switch (kind) {
-      case ntElement: return 0;
-      case ntProcessingInstruction: return 1;
-      case ntComment: return 2;
-      case ntText: return 3;
-      case ntAttribute: return 4;
-      case ntCData: return 5;
-      case ntDocType: return 6;
-      default: return -1;
+      case ntElement:
+        return 0;
+      case ntProcessingInstruction:
+        return 1;
+      case ntComment:
+        return 2;
+      case ntText:
+        return 3;
+      case ntAttribute:
+        return 4;
+      case ntCData:
+        return 5;
+      case ntDocType:
+        return 6;
+      default:
+        return -1;
     }
   }
   // The last spare node of the kind, taken out of the list, or nullptr.
@@ -57,7 +66,7 @@ class TMyXMLDocument final : public TMyXMLNode {
   TMyXMLNode* AppendChild(TMyXMLNode* node) override;
   std::unique_ptr<TMyXMLNode> RemoveChild(TMyXMLNode* node) override;
   TMyXMLNode* InsertChild(int position, TMyXMLNode* node) override;
-  std::string GetXML() const override;  // the cached text, regenerated when Modified
+  std::string GetXML() const override;                            // the cached text, regenerated when Modified
   std::string GetCanonicalXML(bool withComments) const override;  // UTF-8
   TMyXMLNode* CloneNode(bool deep) const override;
   void ClearChildren() override;  // Clear
@@ -75,8 +84,7 @@ class TMyXMLDocument final : public TMyXMLNode {
   std::unique_ptr<TMyXMLAttribute> CreateAttribute(std::string_view name);
   std::unique_ptr<TMyXMLCDATASection> CreateCDATASection(std::string_view text);
   std::unique_ptr<TMyXMLComment> CreateComment(std::string_view text);
-  std::unique_ptr<TMyXMLDocumentType> CreateDocumentType(std::string_view name,
-                                                         std::string_view content = {});
+  std::unique_ptr<TMyXMLDocumentType> CreateDocumentType(std::string_view name, std::string_view content = {});
   std::unique_ptr<TMyXMLElement> CreateElement(std::string_view name);
   std::unique_ptr<TMyXMLProcessingInstruction> CreateProcessingInstruction(std::string_view target,
                                                                            std::string_view data);

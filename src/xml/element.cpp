@@ -2,6 +2,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+
 #include "xml/internal.h"
 
 namespace rudoz::xml {
@@ -46,8 +47,7 @@ TMyXMLAttribute* TMyXMLElement::GetOrCreateAttributeNode(std::string_view name) 
   } else {
     a = std::make_unique<TMyXMLAttribute>(name);
   }
-  if (attrs_.Add(a.get()) < 0)
-    throw std::logic_error("the attribute list holds another node of that name");
+  if (attrs_.Add(a.get()) < 0) throw std::logic_error("the attribute list holds another node of that name");
   Touch();
   return a.release();
 }

@@ -2,6 +2,7 @@
 // TMyXMLElement: an element with its attribute list.
 #include <string>
 #include <string_view>
+
 #include "xml/character_nodes.h"
 #include "xml/node.h"
 

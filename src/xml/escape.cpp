@@ -55,8 +55,9 @@ void AppendEscaped(std::string& out, std::string_view text, Pred special, Rep re
 
 void AppendEscapedXML(std::string& out, std::string_view text) {
   const EscapeTable& t = XMLTable();
-  AppendEscaped(out, text, [&t](unsigned char c) { return t.special[c]; },
-                [&t](unsigned char c) -> const std::string& { return t.rep[c]; });
+  AppendEscaped(
+      out, text, [&t](unsigned char c) { return t.special[c]; },
+      [&t](unsigned char c) -> const std::string& { return t.rep[c]; });
 }
 
 void AppendEscapedCanonicalText(std::string& out, std::string_view text) {
@@ -64,10 +65,14 @@ void AppendEscapedCanonicalText(std::string& out, std::string_view text) {
       out, text, [](unsigned char c) { return c == '&' || c == '<' || c == '>' || c == '\r'; },
       [](unsigned char c) -> std::string_view {
         switch (c) {
-          case '&': return "&amp;";
-          case '<': return "&lt;";
-          case '>': return "&gt;";
-          default: return "&#xD;";
+          case '&':
+            return "&amp;";
+          case '<':
+            return "&lt;";
+          case '>':
+            return "&gt;";
+          default:
+            return "&#xD;";
         }
       });
 }
@@ -78,12 +83,18 @@ void AppendEscapedCanonicalAttr(std::string& out, std::string_view text) {
       [](unsigned char c) { return c == '&' || c == '<' || c == '"' || c == '\t' || c == '\n' || c == '\r'; },
       [](unsigned char c) -> std::string_view {
         switch (c) {
-          case '&': return "&amp;";
-          case '<': return "&lt;";
-          case '"': return "&quot;";
-          case '\t': return "&#x9;";
-          case '\n': return "&#xA;";
-          default: return "&#xD;";
+          case '&':
+            return "&amp;";
+          case '<':
+            return "&lt;";
+          case '"':
+            return "&quot;";
+          case '\t':
+            return "&#x9;";
+          case '\n':
+            return "&#xA;";
+          default:
+            return "&#xD;";
         }
       });
 }

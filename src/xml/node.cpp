@@ -2,6 +2,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+
 #include "xml/internal.h"
 
 namespace rudoz::xml {
@@ -18,7 +19,6 @@ void ThrowXML(int code, std::string_view pattern, std::string_view arg) {
   throw EMyXMLException(code, FormatMessage(pattern, arg));
 }
 
-
 void Impl::SetOwnerDeep(TMyXMLNode& root, DocHandle* h) {
   if (root.owner_ == h) return;  // a subtree always shares its root's owner document
   for (const TMyXMLNode* c = &root; c != nullptr; c = NextInSubtree(c, &root)) {
@@ -31,7 +31,6 @@ void Impl::SetOwnerDeep(TMyXMLNode& root, DocHandle* h) {
     }
   }
 }
-
 
 void Impl::Register(TMyXMLNode& n) { OrphanRegistry().Register(&n); }
 void Impl::Unregister(TMyXMLNode& n) noexcept { OrphanRegistry().Unregister(&n); }
@@ -48,17 +47,16 @@ bool Impl::CheckAdoptable(const TMyXMLNode& parent, const TMyXMLNode& node) {
 
 using detail::Impl;
 
-const std::string_view NodeTypeNames[13] = {
-    "INVALID", "ELEMENT", "ATTRIBUTE",   "TEXT",     "CDATA",    "ENTITY REFERENCE",  "ENTITY",
-    "PROCESSING INSTRUCTION", "COMMENT", "DOCUMENT", "DOCTYPE", "DOCUMENT FRAGMENT", "NOTATION"};
-
+const std::string_view NodeTypeNames[13] = {"INVALID", "ELEMENT",          "ATTRIBUTE", "TEXT",
+                                            "CDATA",   "ENTITY REFERENCE", "ENTITY",    "PROCESSING INSTRUCTION",
+                                            "COMMENT", "DOCUMENT",         "DOCTYPE",   "DOCUMENT FRAGMENT",
+                                            "NOTATION"};
 
 TMyXMLNode::TMyXMLNode(std::string_view name) : TMyXMLNode(name, ntInvalid) {}
 
 TMyXMLNode::TMyXMLNode(std::string_view name, NodeType type) : type_(static_cast<std::uint8_t>(type)) {
   name_.Assign(name);
 }
-
 
 void TMyXMLNode::Touch() const noexcept {
   if (owner_ != nullptr && owner_->doc != nullptr) owner_->doc->modified_ = true;
@@ -93,8 +91,7 @@ std::optional<std::string> TMyXMLNode::GetNodeValue() const {
 
 void TMyXMLNode::SetNodeValue(const std::optional<std::string>& value) {
   if (!detail::HasValueKind(type_))
-    detail::ThrowXML(xeOperationNotSupported, "This operation can not be performed with a Node of type %s",
-                     TypeName());
+    detail::ThrowXML(xeOperationNotSupported, "This operation can not be performed with a Node of type %s", TypeName());
   SetText(value.value_or(std::string()));
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
 #include "xml/detail.h"
 #include "xml/node_list.h"
 #include "xml/types.h"
@@ -22,25 +23,25 @@ class TMyXMLNode {
 
   // The virtual operations, in slot order (slot 7 has no behaviour and is left out; slot 9 is
   // the constructor).
-  virtual void WriteXML(std::string& stream, TMyXMLWriteOptions options) const;   // 0
-  virtual void WriteText(std::string& stream) const;                                // 1
-  virtual bool CanHaveChild(const TMyXMLNode* node) const;                          // 2
-  virtual std::string GetText() const;                                              // 3
-  virtual void SetText(std::string_view text);                                      // 4
-  virtual std::optional<std::string> GetNodeValue() const;                          // 5
-  virtual void SetNodeValue(const std::optional<std::string>& value);               // 6
-  virtual TMyXMLNodeList* GetAttributes();                                          // 8
-  virtual TMyXMLNode* AppendChild(TMyXMLNode* node);                                // 10
+  virtual void WriteXML(std::string& stream, TMyXMLWriteOptions options) const;  // 0
+  virtual void WriteText(std::string& stream) const;                             // 1
+  virtual bool CanHaveChild(const TMyXMLNode* node) const;                       // 2
+  virtual std::string GetText() const;                                           // 3
+  virtual void SetText(std::string_view text);                                   // 4
+  virtual std::optional<std::string> GetNodeValue() const;                       // 5
+  virtual void SetNodeValue(const std::optional<std::string>& value);            // 6
+  virtual TMyXMLNodeList* GetAttributes();                                       // 8
+  virtual TMyXMLNode* AppendChild(TMyXMLNode* node);                             // 10
   virtual std::unique_ptr<TMyXMLNode> ReplaceChild(TMyXMLNode* newChild,
-                                                   TMyXMLNode* oldChild);           // 11
-  virtual std::unique_ptr<TMyXMLNode> RemoveChild(TMyXMLNode* node);                // 12
-  virtual TMyXMLNode* InsertChild(int position, TMyXMLNode* node);                  // 13
-  virtual TMyXMLNode* InsertBefore(TMyXMLNode* newChild, TMyXMLNode* refChild);     // 14
-  virtual std::string GetXML() const;                                               // 15
-  virtual std::string GetCanonicalXML(bool withComments) const;                     // 16
-  virtual std::string GetInnerXML() const;                                          // 17
-  virtual TMyXMLNode* CloneNode(bool deep) const;                                   // 18
-  virtual void ClearChildren();                                                     // 19
+                                                   TMyXMLNode* oldChild);        // 11
+  virtual std::unique_ptr<TMyXMLNode> RemoveChild(TMyXMLNode* node);             // 12
+  virtual TMyXMLNode* InsertChild(int position, TMyXMLNode* node);               // 13
+  virtual TMyXMLNode* InsertBefore(TMyXMLNode* newChild, TMyXMLNode* refChild);  // 14
+  virtual std::string GetXML() const;                                            // 15
+  virtual std::string GetCanonicalXML(bool withComments) const;                  // 16
+  virtual std::string GetInnerXML() const;                                       // 17
+  virtual TMyXMLNode* CloneNode(bool deep) const;                                // 18
+  virtual void ClearChildren();                                                  // 19
   virtual ~TMyXMLNode();
 
   // Frees nodes of either origin (ordinary heap or the parser's arena).

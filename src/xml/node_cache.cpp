@@ -9,8 +9,7 @@ namespace {
 void Strip(TMyXMLNode& n) noexcept {
   Impl::Flags(n) &= Impl::kArena;
   if (n.Type() != ntText && n.Type() != ntComment && n.Type() != ntCData) Impl::NameStr(n).Release();
-  if (IsCharacterKind(static_cast<std::uint8_t>(n.Type())))
-    Impl::Value(static_cast<TMyXMLCharacterNode&>(n)).Release();
+  if (IsCharacterKind(static_cast<std::uint8_t>(n.Type()))) Impl::Value(static_cast<TMyXMLCharacterNode&>(n)).Release();
 }
 
 void DropBlockOnly(TMyXMLNodeList& l) noexcept {

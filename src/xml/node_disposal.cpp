@@ -1,6 +1,7 @@
 // How nodes are freed: the destructor, the destroying delete and the flat teardown of subtrees.
 #include <cstdio>
 #include <cstdlib>
+
 #include "xml/internal.h"
 
 namespace rudoz::xml {

@@ -132,8 +132,7 @@ std::uint32_t LowerBound(ListBlock* b, std::string_view name) noexcept {
 }
 
 void TakeOver(TMyXMLNode& node) {
-  if (Impl::Flags(node) & Impl::kOwned)
-    throw std::logic_error("the node already belongs to an owning node list");
+  if (Impl::Flags(node) & Impl::kOwned) throw std::logic_error("the node already belongs to an owning node list");
 }
 
 void InsertAt(TMyXMLNodeList& l, std::uint32_t pos, TMyXMLNode* node, bool owning) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+
 #include "xml/detail.h"
 #include "xml/types.h"
 

@@ -1,6 +1,7 @@
 // The orphan registry, CoMyXMLDocument and LoadXMLDocument.
 #include <mutex>
 #include <unordered_set>
+
 #include "xml/internal.h"
 
 namespace rudoz::xml {

@@ -2,6 +2,7 @@
 // The orphan registry, the document factory CoMyXMLDocument and LoadXMLDocument.
 #include <cstddef>
 #include <string_view>
+
 #include "xml/document.h"
 
 namespace rudoz::xml {

@@ -34,8 +34,7 @@ constexpr std::string_view kMsg9 = "An attribute declaration was expected, but n
 constexpr std::string_view kMsg10 = "Incorrect syntax was used in a comment";
 constexpr std::string_view kMsg11 = "Incorrect syntax was used in a closing tag. Expecting '>'";
 constexpr std::string_view kMsg12 = "Incorrect syntax was used in a element declaration. Expecting '>' or '/'";
-constexpr std::string_view kMsg13 =
-    "Incorrect syntax was used in a element declaration. Expecting name of the element";
+constexpr std::string_view kMsg13 = "Incorrect syntax was used in a element declaration. Expecting name of the element";
 constexpr std::string_view kMsg15 = "Incorrect syntax was used in a processing instruction. Expecting '%s'";
 constexpr std::string_view kMsg19 = "Incorrect syntax was used in a CDATA section. Expecting '%s'";
 constexpr std::string_view kMsg20 = "Incorrect syntax was used in a DOCTYPE element. Expecting root element name.";
@@ -80,7 +79,12 @@ thread_local TMyXMLParser::Scratch TMyXMLParser::tScratch;
 
 TMyXMLNode::TMyXMLNode(detail::ParsedTag, NodeType type, std::uint32_t* name, detail::DocHandle* owner,
                        TMyXMLNode* parent, std::int32_t level, std::uint8_t flags) noexcept
-    : name_(name), owner_(owner), parent_(parent), level_(level), type_(static_cast<std::uint8_t>(type)), flags_(flags) {
+    : name_(name),
+      owner_(owner),
+      parent_(parent),
+      level_(level),
+      type_(static_cast<std::uint8_t>(type)),
+      flags_(flags) {
   detail::AddRef(owner);
 }
 
@@ -96,8 +100,7 @@ TMyXMLElement::TMyXMLElement(detail::ParsedTag tag, std::uint32_t* name, detail:
 // =============================================================================================
 // TMyXMLParser
 
-TMyXMLParser::TMyXMLParser(TMyXMLDocument* document, std::string_view text, bool preserveWhiteSpace,
-                           bool keepEntities)
+TMyXMLParser::TMyXMLParser(TMyXMLDocument* document, std::string_view text, bool preserveWhiteSpace, bool keepEntities)
     : TMyXMLReaderCustom(text),
       doc_(document),
       preserve_(preserveWhiteSpace),
@@ -595,8 +598,8 @@ void TMyXMLParser::ReadAttributes() {
         }
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), v);
-        const unsigned m = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, vq), _mm_cmpeq_epi8(v, va))));
+        const unsigned m =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, vq), _mm_cmpeq_epi8(v, va))));
         if (m != 0) {
           const unsigned i = static_cast<unsigned>(__builtin_ctz(m));
           p += i;
@@ -761,8 +764,8 @@ void TMyXMLParser::TextItem(TMyXMLNode* parent) {
   }
   MakeRoom(parent);
   void* mem = NodeMemory<TMyXMLText>();
-  auto* node =
-      new (mem) TMyXMLText(detail::ParsedTag{}, block.release(), doc_->owner_, parent, parent->level_ + 1, NewFlags(keep_));
+  auto* node = new (mem)
+      TMyXMLText(detail::ParsedTag{}, block.release(), doc_->owner_, parent, parent->level_ + 1, NewFlags(keep_));
   Link(node, parent);
 }
 

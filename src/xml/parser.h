@@ -13,7 +13,7 @@ namespace rudoz::xml {
 namespace detail {
 struct ArenaState;
 struct SortMemo;
-}
+}  // namespace detail
 
 // Reading primitives over one text. The text ends at its end or at its first NUL character
 // (the original reader works on a zero-terminated text).

@@ -38,8 +38,8 @@ inline constexpr TMyXMLWriteOptions xoIndent = 8;
 
 // Error codes of EMyXMLException and of the parse error record.
 enum TMyXMLErrorCode : int {
-  xeOperationNotSupported = 0,   // "This operation can not be performed with a Node of type %s"
-  xeNodeTypeNotSupported = 2,    // "NodeType=%s not supported"
+  xeOperationNotSupported = 0,  // "This operation can not be performed with a Node of type %s"
+  xeNodeTypeNotSupported = 2,   // "NodeType=%s not supported"
   xeDocTypeMismatch = 3,
   xeMultipleRoots = 4,
   xeMultipleDocTypes = 5,
@@ -59,7 +59,7 @@ enum TMyXMLErrorCode : int {
   xeCannotReplace = 21,
   xeSortedList = 32,
   xeUnclosedTags = 33,
-  xeNotAnXMLError = 65535,       // parse record code of an error that is not an EMyXMLException
+  xeNotAnXMLError = 65535,  // parse record code of an error that is not an EMyXMLException
 };
 
 // The model's own errors: a message and an integer code.

@@ -71,11 +71,21 @@ bool ParseDateTime(const std::string& text, int style, bool wantTime, Ymd& v) {
   while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
   bool ok = false;
   switch (style) {
-    case 101: ok = Digits(s, i, 2, v.m) && Sep(s, i, "/-.") && Digits(s, i, 2, v.d) && Sep(s, i, "/-.") && Digits(s, i, 4, v.y); break;
-    case 103: ok = Digits(s, i, 2, v.d) && Sep(s, i, "/-.") && Digits(s, i, 2, v.m) && Sep(s, i, "/-.") && Digits(s, i, 4, v.y); break;
-    case 111: ok = Digits(s, i, 4, v.y) && Sep(s, i, "/") && Digits(s, i, 2, v.m) && Sep(s, i, "/") && Digits(s, i, 2, v.d); break;
-    case 112: ok = Digits(s, i, 4, v.y) && Digits(s, i, 2, v.m) && Digits(s, i, 2, v.d); break;
-    default: ok = Digits(s, i, 4, v.y) && Sep(s, i, "-/") && Digits(s, i, 2, v.m) && Sep(s, i, "-/") && Digits(s, i, 2, v.d); break;
+    case 101:
+      ok = Digits(s, i, 2, v.m) && Sep(s, i, "/-.") && Digits(s, i, 2, v.d) && Sep(s, i, "/-.") && Digits(s, i, 4, v.y);
+      break;
+    case 103:
+      ok = Digits(s, i, 2, v.d) && Sep(s, i, "/-.") && Digits(s, i, 2, v.m) && Sep(s, i, "/-.") && Digits(s, i, 4, v.y);
+      break;
+    case 111:
+      ok = Digits(s, i, 4, v.y) && Sep(s, i, "/") && Digits(s, i, 2, v.m) && Sep(s, i, "/") && Digits(s, i, 2, v.d);
+      break;
+    case 112:
+      ok = Digits(s, i, 4, v.y) && Digits(s, i, 2, v.m) && Digits(s, i, 2, v.d);
+      break;
+    default:
+      ok = Digits(s, i, 4, v.y) && Sep(s, i, "-/") && Digits(s, i, 2, v.m) && Sep(s, i, "-/") && Digits(s, i, 2, v.d);
+      break;
   }
   if (!ok || !ValidDate(v)) return false;
   if (i < s.size() && (s[i] == ' ' || s[i] == 'T')) {
@@ -123,7 +133,8 @@ void Convert(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     sqlite3_result_text(ctx, buf, -1, SQLITE_TRANSIENT);
   } else if (starts("INT") || starts("BIGINT") || starts("SMALLINT") || starts("TINYINT") || starts("UNSIGNED") ||
              starts("BIT")) {
-    if (sqlite3_value_numeric_type(value) == SQLITE_INTEGER) return sqlite3_result_int64(ctx, sqlite3_value_int64(value));
+    if (sqlite3_value_numeric_type(value) == SQLITE_INTEGER)
+      return sqlite3_result_int64(ctx, sqlite3_value_int64(value));
     char* end = nullptr;
     const long long n = std::strtoll(text.c_str(), &end, 10);
     if (text.empty() || *end != '\0') return ConvertError(ctx, "'" + text + "'", "integer");
@@ -157,8 +168,10 @@ void ConnectionProperty(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }  // namespace
 
 bool InstallDialect(sqlite3* db, std::uint32_t connection_number, std::string* error) {
-  sqlite3_create_function_v2(db, "convert", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, Convert, nullptr, nullptr, nullptr);
-  sqlite3_create_function_v2(db, "convert", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, Convert, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "convert", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, Convert, nullptr, nullptr,
+                             nullptr);
+  sqlite3_create_function_v2(db, "convert", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, Convert, nullptr, nullptr,
+                             nullptr);
   sqlite3_create_function_v2(db, "connection_property", 1, SQLITE_UTF8, new PropertyData{connection_number},
                              ConnectionProperty, nullptr, nullptr,
                              [](void* p) { delete static_cast<PropertyData*>(p); });

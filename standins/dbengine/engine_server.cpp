@@ -200,7 +200,8 @@ class Server {
   }
 
   void Connection(int fd) {
-    Session session(state_, [fd](const dbwire::ServerMessage& m) { dbwire::SendAll(fd, dbwire::EncodeServerMessage(m)); });
+    Session session(state_,
+                    [fd](const dbwire::ServerMessage& m) { dbwire::SendAll(fd, dbwire::EncodeServerMessage(m)); });
     dbwire::FrameIn frame;
     for (;;) {
       const auto io = dbwire::ReadFrame(fd, frame, dbwire::kMaxPayload);
@@ -243,11 +244,13 @@ class Server {
         close = true;
         return Reply{};
       }
-      case Msg::StartDatabase: return StartDatabase(std::get<dbwire::StartDatabaseReq>(request.body));
+      case Msg::StartDatabase:
+        return StartDatabase(std::get<dbwire::StartDatabaseReq>(request.body));
       case Msg::Disconnect:
         close = true;
         return session.Handle(request);
-      default: return session.Handle(request);
+      default:
+        return session.Handle(request);
     }
   }
 
@@ -262,7 +265,8 @@ class Server {
     auto* ws = dynamic_cast<platform::Workstation*>(&platform::Current());
     const std::string host = ws ? HostPathOf(*ws, req.file, true) : std::string();
     struct stat st {};
-    if (host.empty() || ::stat(host.c_str(), &st) != 0 || st.st_size == 0) return Failure(dbwire::kSpecifiedDatabaseNotFound);
+    if (host.empty() || ::stat(host.c_str(), &st) != 0 || st.st_size == 0)
+      return Failure(dbwire::kSpecifiedDatabaseNotFound);
     state_.AddDatabase({name, req.file, host});
     state_.log.Info("Starting database \"" + name + "\" (" + req.file + ") at " + LogStamp(std::time(nullptr)));
     return Reply{};
@@ -301,7 +305,8 @@ class Server {
 
 bool ParseEngineArguments(const std::vector<std::string>& args, EngineOptions& out, std::string& error) {
   // Options that carry a value the engine does not use.
-  static const std::set<std::string> kWithValue = {"-x", "-ti", "-tl", "-c", "-ch", "-o", "-gp", "-gn", "-ec", "-xs", "-ud"};
+  static const std::set<std::string> kWithValue = {"-x",  "-ti", "-tl", "-c",  "-ch", "-o",
+                                                   "-gp", "-gn", "-ec", "-xs", "-ud"};
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string& into) {
@@ -329,8 +334,10 @@ bool ParseEngineArguments(const std::vector<std::string>& args, EngineOptions& o
     } else if (a == "-n") {
       std::string name;
       if (!value(name)) return false;
-      if (out.files.empty()) out.engine_name = name;
-      else out.files.back().name = name;
+      if (out.files.empty())
+        out.engine_name = name;
+      else
+        out.files.back().name = name;
     } else if (a == "-gm") {
       std::string n;
       if (!value(n)) return false;
@@ -442,8 +449,8 @@ int RunEngine(const EngineOptions& options) {
   platform::OSVERSIONINFOA os;
   platform::System().GetVersionEx(os);
   state.log.Info("Database Network Server Version " + std::string(kServerVersion));
-  state.log.Info("Running on " + WindowsName(os.dwPlatformId, os.dwMajorVersion, os.dwMinorVersion, os.dwBuildNumber,
-                                             os.szCSDVersion));
+  state.log.Info("Running on " +
+                 WindowsName(os.dwPlatformId, os.dwMajorVersion, os.dwMinorVersion, os.dwBuildNumber, os.szCSDVersion));
 
   std::vector<int> locks;
   for (const auto& f : options.files) {
@@ -459,7 +466,8 @@ int RunEngine(const EngineOptions& options) {
     locks.push_back(lock);
     sqlite3* db = nullptr;
     int rc = st.st_size == 0 ? SQLITE_NOTADB : sqlite3_open_v2(host.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+      rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
     sqlite3_close_v2(db);
     if (rc != SQLITE_OK)
       return fail("Unable to start database \"" + f.name + "\": " + f.path + " is not a valid database file");
@@ -474,8 +482,7 @@ int RunEngine(const EngineOptions& options) {
 
   Server server(state);
   const std::string socketName = dbwire::EngineSocketName(state.identity, state.name);
-  if (!server.ListenAbstract(socketName))
-    return fail("Database server name \"" + state.name + "\" is already in use");
+  if (!server.ListenAbstract(socketName)) return fail("Database server name \"" + state.name + "\" is already in use");
   // The TCP address: the workstation's own name in its host table, the loopback address otherwise.
   std::string address = "127.0.0.1";
   std::string computer;

@@ -34,8 +34,10 @@ Reply Ok() { return Reply{}; }
 
 Value FromColumn(sqlite3_stmt* stmt, int i) {
   switch (sqlite3_column_type(stmt, i)) {
-    case SQLITE_INTEGER: return Value::MakeInt(sqlite3_column_int64(stmt, i));
-    case SQLITE_FLOAT: return Value::MakeReal(sqlite3_column_double(stmt, i));
+    case SQLITE_INTEGER:
+      return Value::MakeInt(sqlite3_column_int64(stmt, i));
+    case SQLITE_FLOAT:
+      return Value::MakeReal(sqlite3_column_double(stmt, i));
     case SQLITE_TEXT: {
       const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
       return Value::MakeText(std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt, i))));
@@ -45,20 +47,24 @@ Value FromColumn(sqlite3_stmt* stmt, int i) {
       const auto n = static_cast<std::size_t>(sqlite3_column_bytes(stmt, i));
       return Value::MakeBlob(p ? std::string(p, n) : std::string());
     }
-    default: return Value::MakeNull();
+    default:
+      return Value::MakeNull();
   }
 }
 
 std::string AsText(const Value& v) {
   switch (v.kind) {
-    case Value::Int: return std::to_string(v.i);
+    case Value::Int:
+      return std::to_string(v.i);
     case Value::Real: {
       char buf[64];
       std::snprintf(buf, sizeof buf, "%.17g", v.d);
       return buf;
     }
-    case Value::Null: return {};
-    default: return v.s;
+    case Value::Null:
+      return {};
+    default:
+      return v.s;
   }
 }
 
@@ -87,8 +93,12 @@ constexpr const char* kRowIdAlias = "rudoz_rowid_";
 }  // namespace
 
 Session::Session(EngineState& engine, MessageSender send) : engine_(engine), send_(std::move(send)) {
-  options_ = {{"ISOLATION_LEVEL", "0"}, {"ROW_COUNTS", "OFF"}, {"ANSI_UPDATE_CONSTRAINTS", "CURSORS"},
-              {"BLOCKING", "ON"},        {"CHAINED", "ON"},    {"DATE_FORMAT", "YYYY-MM-DD"},
+  options_ = {{"ISOLATION_LEVEL", "0"},
+              {"ROW_COUNTS", "OFF"},
+              {"ANSI_UPDATE_CONSTRAINTS", "CURSORS"},
+              {"BLOCKING", "ON"},
+              {"CHAINED", "ON"},
+              {"DATE_FORMAT", "YYYY-MM-DD"},
               {"TIMESTAMP_FORMAT", "YYYY-MM-DD HH:NN:SS.SSS"}};
 }
 
@@ -113,8 +123,11 @@ Reply Session::Handle(const dbwire::Request& request) {
   }
   if (!db_) return Fail(code::kNotConnected);
   switch (request.type) {
-    case Msg::Disconnect: Disconnect(); return Ok();
-    case Msg::Prepare: return Prepare(std::get<dbwire::PrepareReq>(request.body).sql);
+    case Msg::Disconnect:
+      Disconnect();
+      return Ok();
+    case Msg::Prepare:
+      return Prepare(std::get<dbwire::PrepareReq>(request.body).sql);
     case Msg::DropStatement: {
       const auto n = std::get<dbwire::DropStatementReq>(request.body).statement;
       if (statements_.erase(n) == 0) return Fail(code::kInvalidStatement);
@@ -133,9 +146,12 @@ Reply Session::Handle(const dbwire::Request& request) {
       statements_.erase(r.number);
       return Execute(p, {});
     }
-    case Msg::Open: return Open(std::get<dbwire::OpenReq>(request.body));
-    case Msg::Fetch: return Fetch(std::get<dbwire::FetchReq>(request.body));
-    case Msg::GetData: return GetData(std::get<dbwire::GetDataReq>(request.body));
+    case Msg::Open:
+      return Open(std::get<dbwire::OpenReq>(request.body));
+    case Msg::Fetch:
+      return Fetch(std::get<dbwire::FetchReq>(request.body));
+    case Msg::GetData:
+      return GetData(std::get<dbwire::GetDataReq>(request.body));
     case Msg::PutInto: {
       const auto& req = std::get<dbwire::PutIntoReq>(request.body);
       return PutInto(req.cursor, req.names, req.values, false);
@@ -144,20 +160,27 @@ Reply Session::Handle(const dbwire::Request& request) {
       const auto& req = std::get<dbwire::UpdateReq>(request.body);
       return PutInto(req.cursor, req.names, req.values, true);
     }
-    case Msg::Delete: return Delete(std::get<dbwire::CursorReq>(request.body).cursor);
-    case Msg::Resume: return Resume(std::get<dbwire::CursorReq>(request.body).cursor);
+    case Msg::Delete:
+      return Delete(std::get<dbwire::CursorReq>(request.body).cursor);
+    case Msg::Resume:
+      return Resume(std::get<dbwire::CursorReq>(request.body).cursor);
     case Msg::Close:
       if (cursors_.erase(std::get<dbwire::CursorReq>(request.body).cursor) == 0) return Fail(code::kCursorNotOpen);
       return Ok();
-    case Msg::Commit: return EndTransaction(true);
-    case Msg::Rollback: return EndTransaction(false);
-    case Msg::GetOption: return GetOption(std::get<dbwire::GetOptionReq>(request.body).name);
+    case Msg::Commit:
+      return EndTransaction(true);
+    case Msg::Rollback:
+      return EndTransaction(false);
+    case Msg::GetOption:
+      return GetOption(std::get<dbwire::GetOptionReq>(request.body).name);
     case Msg::SetOption: {
       const auto& req = std::get<dbwire::SetOptionReq>(request.body);
       return SetOption(req.name, req.value);
     }
-    case Msg::ConnectionInfo: return ConnectionInfo(std::get<dbwire::ConnectionInfoReq>(request.body).item);
-    default: return Fail(code::kNotImplemented);
+    case Msg::ConnectionInfo:
+      return ConnectionInfo(std::get<dbwire::ConnectionInfoReq>(request.body).item);
+    default:
+      return Fail(code::kNotImplemented);
   }
 }
 
@@ -167,7 +190,8 @@ Reply Session::Connect(const dbwire::ConnectReq& req) {
   const auto served = engine_.FindDatabase(req.database);
   if (!served) return Fail(code::kSpecifiedDatabaseNotFound);
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(served->host_path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(served->host_path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+      SQLITE_OK) {
     sqlite3_close_v2(db);
     return Fail(code::kUnableToStartDatabase, served->windows_path);
   }
@@ -262,10 +286,18 @@ bool Session::BindAll(sqlite3_stmt* stmt, const std::vector<Value>& params, Repl
       continue;
     }
     switch (v->kind) {
-      case Value::Int: sqlite3_bind_int64(stmt, i, v->i); break;
-      case Value::Real: sqlite3_bind_double(stmt, i, v->d); break;
-      case Value::Text: sqlite3_bind_text(stmt, i, v->s.data(), static_cast<int>(v->s.size()), SQLITE_TRANSIENT); break;
-      case Value::Blob: sqlite3_bind_blob(stmt, i, v->s.data(), static_cast<int>(v->s.size()), SQLITE_TRANSIENT); break;
+      case Value::Int:
+        sqlite3_bind_int64(stmt, i, v->i);
+        break;
+      case Value::Real:
+        sqlite3_bind_double(stmt, i, v->d);
+        break;
+      case Value::Text:
+        sqlite3_bind_text(stmt, i, v->s.data(), static_cast<int>(v->s.size()), SQLITE_TRANSIENT);
+        break;
+      case Value::Blob:
+        sqlite3_bind_blob(stmt, i, v->s.data(), static_cast<int>(v->s.size()), SQLITE_TRANSIENT);
+        break;
       case Value::Variable: {
         // An input entry that names a server variable takes the variable's value.
         StmtGuard g;
@@ -278,7 +310,8 @@ bool Session::BindAll(sqlite3_stmt* stmt, const std::vector<Value>& params, Repl
         sqlite3_bind_value(stmt, i, sqlite3_column_value(g.s, 0));
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
   return true;
@@ -369,8 +402,8 @@ Reply Session::Prepare(const std::string& sql) {
 
 Reply Session::RunSql(const std::string& sql, const std::vector<Value>& params, ResultSet* out,
                       const std::vector<std::string>& procParams, bool forCursor, Cursor* cursor, bool updatable) {
-  const std::string rewritten =
-      RewriteForSqlite(sql, [this](const std::string& n) { return IsVariable(n); }, procParams);
+  const std::string rewritten = RewriteForSqlite(
+      sql, [this](const std::string& n) { return IsVariable(n); }, procParams);
   StmtGuard g;
   int rc = sqlite3_prepare_v2(db_, rewritten.c_str(), static_cast<int>(rewritten.size()), &g.s, nullptr);
   if (rc != SQLITE_OK) return SqliteError(rc);
@@ -463,7 +496,8 @@ Reply Session::RunProcedure(const Statement& call, const std::vector<Value>& par
   for (const std::string& stmt : SplitStatements(body)) {
     // Named parameters are bound in the order they were declared; the rewrite turns each name
     // into ":NAME", which SQLite numbers by first use, so bind by name instead of position.
-    const std::string rewritten = RewriteForSqlite(stmt, [this](const std::string& n) { return IsVariable(n); }, names);
+    const std::string rewritten = RewriteForSqlite(
+        stmt, [this](const std::string& n) { return IsVariable(n); }, names);
     StmtGuard g;
     int rc = sqlite3_prepare_v2(db_, rewritten.c_str(), static_cast<int>(rewritten.size()), &g.s, nullptr);
     if (rc != SQLITE_OK) return SqliteError(rc);
@@ -474,11 +508,21 @@ Reply Session::RunProcedure(const Statement& call, const std::vector<Value>& par
       if (idx == 0) continue;
       const Value v = k < args.size() ? args[k] : Value::MakeNull();
       switch (v.kind) {
-        case Value::Int: sqlite3_bind_int64(g.s, idx, v.i); break;
-        case Value::Real: sqlite3_bind_double(g.s, idx, v.d); break;
-        case Value::Text: sqlite3_bind_text(g.s, idx, v.s.data(), static_cast<int>(v.s.size()), SQLITE_TRANSIENT); break;
-        case Value::Blob: sqlite3_bind_blob(g.s, idx, v.s.data(), static_cast<int>(v.s.size()), SQLITE_TRANSIENT); break;
-        default: sqlite3_bind_null(g.s, idx); break;
+        case Value::Int:
+          sqlite3_bind_int64(g.s, idx, v.i);
+          break;
+        case Value::Real:
+          sqlite3_bind_double(g.s, idx, v.d);
+          break;
+        case Value::Text:
+          sqlite3_bind_text(g.s, idx, v.s.data(), static_cast<int>(v.s.size()), SQLITE_TRANSIENT);
+          break;
+        case Value::Blob:
+          sqlite3_bind_blob(g.s, idx, v.s.data(), static_cast<int>(v.s.size()), SQLITE_TRANSIENT);
+          break;
+        default:
+          sqlite3_bind_null(g.s, idx);
+          break;
       }
     }
     const bool writes = !sqlite3_stmt_readonly(g.s);
@@ -503,7 +547,8 @@ Reply Session::RunProcedure(const Statement& call, const std::vector<Value>& par
 Reply Session::Execute(const Prepared& p, const std::vector<Value>& params) {
   const Statement& st = p.statement;
   switch (st.kind) {
-    case StatementKind::Empty: return Ok();
+    case StatementKind::Empty:
+      return Ok();
     case StatementKind::Sql: {
       ResultSet rs;
       Reply r = RunSql(p.sql, params, &rs);
@@ -550,7 +595,8 @@ Reply Session::Execute(const Prepared& p, const std::vector<Value>& params) {
       sqlite3_step(g.s);
       return Ok();
     }
-    case StatementKind::SetOption: return SetOption(st.name, st.expression);
+    case StatementKind::SetOption:
+      return SetOption(st.name, st.expression);
     case StatementKind::Message: {
       Value v;
       Reply r = Evaluate(st.expression, params, v);
@@ -575,7 +621,8 @@ Reply Session::Execute(const Prepared& p, const std::vector<Value>& params) {
       std::string names;
       for (const auto& n : st.parameters) names += (names.empty() ? "" : ",") + n;
       StmtGuard g;
-      sqlite3_prepare_v2(db_, "INSERT INTO rudoz_procedures(name, params, body) VALUES (?1, ?2, ?3)", -1, &g.s, nullptr);
+      sqlite3_prepare_v2(db_, "INSERT INTO rudoz_procedures(name, params, body) VALUES (?1, ?2, ?3)", -1, &g.s,
+                         nullptr);
       sqlite3_bind_text(g.s, 1, st.name.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_text(g.s, 2, names.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_text(g.s, 3, st.body.c_str(), -1, SQLITE_TRANSIENT);
@@ -824,14 +871,18 @@ Reply Session::SetOption(const std::string& name, const std::string& raw) {
   std::string value = raw;
   const std::string folded = platform::FoldCase(raw);
   if (key == "ISOLATION_LEVEL") {
-    if (folded != "0" && folded != "1" && folded != "2" && folded != "3") return Fail(code::kInvalidOptionSetting, name);
+    if (folded != "0" && folded != "1" && folded != "2" && folded != "3")
+      return Fail(code::kInvalidOptionSetting, name);
     // Reading uncommitted rows is as close as SQLite comes to level 0.
     sqlite3_exec(db_, folded == "0" ? "PRAGMA read_uncommitted=1" : "PRAGMA read_uncommitted=0", nullptr, nullptr,
                  nullptr);
   } else if (key == "ROW_COUNTS" || key == "BLOCKING" || key == "CHAINED") {
-    if (folded == "ON" || folded == "YES" || folded == "1") value = "ON";
-    else if (folded == "OFF" || folded == "NO" || folded == "0") value = "OFF";
-    else return Fail(code::kInvalidOptionSetting, name);
+    if (folded == "ON" || folded == "YES" || folded == "1")
+      value = "ON";
+    else if (folded == "OFF" || folded == "NO" || folded == "0")
+      value = "OFF";
+    else
+      return Fail(code::kInvalidOptionSetting, name);
   } else if (key == "ANSI_UPDATE_CONSTRAINTS") {
     if (folded != "OFF" && folded != "CURSORS" && folded != "STRICT") return Fail(code::kInvalidOptionSetting, name);
     value = folded;
@@ -843,10 +894,17 @@ Reply Session::SetOption(const std::string& name, const std::string& raw) {
 Reply Session::ConnectionInfo(std::int32_t item) {
   Reply r;
   switch (item) {
-    case abi::DB_INFO_SERVER_VERSION: r.text = kServerVersion; break;
-    case abi::DB_INFO_ENGINE_NAME: r.text = engine_.name; break;
-    case abi::DB_INFO_DATABASE_NAME: r.text = database_; break;
-    default: return Fail(code::kNotImplemented);
+    case abi::DB_INFO_SERVER_VERSION:
+      r.text = kServerVersion;
+      break;
+    case abi::DB_INFO_ENGINE_NAME:
+      r.text = engine_.name;
+      break;
+    case abi::DB_INFO_DATABASE_NAME:
+      r.text = database_;
+      break;
+    default:
+      return Fail(code::kNotImplemented);
   }
   return r;
 }

@@ -41,12 +41,12 @@ class Session {
   };
   struct Cursor {
     ResultSet current;
-    std::vector<ResultSet> pending;      // further result sets of a procedure
-    std::vector<std::int64_t> rowids;    // single-table cursors: the row of each result row
-    std::string table;                   // single-table cursors: the table
-    bool updatable = false;              // rowids were read: positioned changes allowed
-    std::vector<std::string> origins;    // the table column of each result column
-    std::int64_t position = 0;           // 0 before the first row, n+1 after the last
+    std::vector<ResultSet> pending;    // further result sets of a procedure
+    std::vector<std::int64_t> rowids;  // single-table cursors: the row of each result row
+    std::string table;                 // single-table cursors: the table
+    bool updatable = false;            // rowids were read: positioned changes allowed
+    std::vector<std::string> origins;  // the table column of each result column
+    std::int64_t position = 0;         // 0 before the first row, n+1 after the last
   };
 
   dbwire::Reply Connect(const dbwire::ConnectReq& req);

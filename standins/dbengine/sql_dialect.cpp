@@ -86,13 +86,15 @@ std::vector<Token> Tokenize(std::string_view s) {
         ++i;
       }
       add(c == '\'' ? Token::String : Token::QuotedName, start);
-    } else if (std::isdigit(c) || (c == '.' && i + 1 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 1])))) {
+    } else if (std::isdigit(c) ||
+               (c == '.' && i + 1 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 1])))) {
       while (i < s.size() && (std::isalnum(static_cast<unsigned char>(s[i])) || s[i] == '.')) {
         if ((s[i] == 'e' || s[i] == 'E') && i + 1 < s.size() && (s[i + 1] == '+' || s[i + 1] == '-')) ++i;
         ++i;
       }
       add(Token::Number, start);
-    } else if (c == '?' || ((c == ':' || c == '@') && i + 1 < s.size() && IsWordChar(static_cast<unsigned char>(s[i + 1])))) {
+    } else if (c == '?' ||
+               ((c == ':' || c == '@') && i + 1 < s.size() && IsWordChar(static_cast<unsigned char>(s[i + 1])))) {
       ++i;
       while (i < s.size() && IsWordChar(static_cast<unsigned char>(s[i]))) ++i;
       add(Token::Parameter, start);
@@ -165,9 +167,12 @@ Statement Classify(std::string_view sql) {
     st.expression = Between(sql, t, 1, end);
     for (std::size_t i = end; i + 1 < n; ++i) {
       if (!IsWord(t[i], "TYPE")) continue;
-      if (IsWord(t[i + 1], "WARNING")) st.message_type = 1;
-      else if (IsWord(t[i + 1], "ACTION")) st.message_type = 2;
-      else if (IsWord(t[i + 1], "STATUS")) st.message_type = 3;
+      if (IsWord(t[i + 1], "WARNING"))
+        st.message_type = 1;
+      else if (IsWord(t[i + 1], "ACTION"))
+        st.message_type = 2;
+      else if (IsWord(t[i + 1], "STATUS"))
+        st.message_type = 3;
     }
   } else if (IsWord(t[0], "CALL") && n >= 2) {
     st.kind = StatementKind::Call;

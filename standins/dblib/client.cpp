@@ -8,9 +8,9 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "dblib/library_workstation.h"
 #include "dbwire/socket_io.h"
 #include "dbwire/sqlcodes.h"
-#include "dblib/library_workstation.h"
 
 namespace rudoz::dblib {
 namespace {
@@ -132,7 +132,7 @@ std::optional<dbwire::Reply> Client::Call(dbwire::Request request) {
         continue;
       }
       auto reply = frame.type == static_cast<std::uint8_t>(dbwire::Msg::Reply) ? dbwire::DecodeReply(payload, error)
-                                                                                : std::nullopt;
+                                                                               : std::nullopt;
       if (!reply) {
         // A reply we cannot read leaves the stream unusable.
         Dropped();

@@ -14,28 +14,17 @@ struct KeyName {
 
 // The parameters the library knows, by short form with their long forms.
 constexpr KeyName kKeys[] = {
-    {"eng", {"enginename", "servername", nullptr}},
-    {"dbn", {"databasename", nullptr, nullptr}},
-    {"dbf", {"databasefile", nullptr, nullptr}},
-    {"uid", {"userid", nullptr, nullptr}},
-    {"pwd", {"password", nullptr, nullptr}},
-    {"links", {"commlinks", nullptr, nullptr}},
-    {"cs", {"charset", nullptr, nullptr}},
-    {"enc", {"encryption", nullptr, nullptr}},
-    {"con", {"connectionname", nullptr, nullptr}},
-    {"start", {"startline", nullptr, nullptr}},
-    {"astart", {"autostart", nullptr, nullptr}},
-    {"astop", {"autostop", nullptr, nullptr}},
-    {"dbs", {"databaseswitches", nullptr, nullptr}},
-    {"dbg", {"debug", nullptr, nullptr}},
-    {"log", {"logfile", nullptr, nullptr}},
-    {"idle", {nullptr, nullptr, nullptr}},
-    {"lto", {"livenesstimeout", nullptr, nullptr}},
-    {"cpool", {"connectionpool", nullptr, nullptr}},
-    {"dsn", {"datasourcename", nullptr, nullptr}},
-    {"app", {"appinfo", nullptr, nullptr}},
-    {"ini", {"inifile", nullptr, nullptr}},
-    {"int", {"integrated", nullptr, nullptr}},
+    {"eng", {"enginename", "servername", nullptr}},  {"dbn", {"databasename", nullptr, nullptr}},
+    {"dbf", {"databasefile", nullptr, nullptr}},     {"uid", {"userid", nullptr, nullptr}},
+    {"pwd", {"password", nullptr, nullptr}},         {"links", {"commlinks", nullptr, nullptr}},
+    {"cs", {"charset", nullptr, nullptr}},           {"enc", {"encryption", nullptr, nullptr}},
+    {"con", {"connectionname", nullptr, nullptr}},   {"start", {"startline", nullptr, nullptr}},
+    {"astart", {"autostart", nullptr, nullptr}},     {"astop", {"autostop", nullptr, nullptr}},
+    {"dbs", {"databaseswitches", nullptr, nullptr}}, {"dbg", {"debug", nullptr, nullptr}},
+    {"log", {"logfile", nullptr, nullptr}},          {"idle", {nullptr, nullptr, nullptr}},
+    {"lto", {"livenesstimeout", nullptr, nullptr}},  {"cpool", {"connectionpool", nullptr, nullptr}},
+    {"dsn", {"datasourcename", nullptr, nullptr}},   {"app", {"appinfo", nullptr, nullptr}},
+    {"ini", {"inifile", nullptr, nullptr}},          {"int", {"integrated", nullptr, nullptr}},
 };
 
 std::optional<std::string> Canonical(std::string_view key) {
@@ -69,7 +58,8 @@ bool SplitPairs(std::string_view text, std::vector<std::pair<std::string, std::s
     const std::size_t eq = text.find('=', i);
     const std::size_t semi = text.find(';', i);
     if (eq == std::string_view::npos || (semi != std::string_view::npos && semi < eq)) {
-      error = "missing '=' after '" + std::string(TrimView(text.substr(i, semi == std::string_view::npos ? semi : semi - i))) + "'";
+      error = "missing '=' after '" +
+              std::string(TrimView(text.substr(i, semi == std::string_view::npos ? semi : semi - i))) + "'";
       return false;
     }
     const std::string key(TrimView(text.substr(i, eq - i)));
@@ -109,7 +99,8 @@ bool SplitPairs(std::string_view text, std::vector<std::pair<std::string, std::s
       int depth = 0;
       const std::size_t start = i;
       for (; i < text.size(); ++i) {
-        if (text[i] == '{') ++depth;
+        if (text[i] == '{')
+          ++depth;
         else if (text[i] == '}') {
           if (--depth < 0) {
             error = "unbalanced '}' in the value of '" + key + "'";

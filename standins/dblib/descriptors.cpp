@@ -19,13 +19,26 @@ std::map<SQLDA*, std::vector<void*>> g_filled;  // buffers that fill_sqlda alloc
 
 std::size_t BufferSize(const SQLVAR& v) {
   switch (BaseType(v.sqltype)) {
-    case DT_TIMESTAMP_STRUCT: return sizeof(SQLDATETIME);
-    case DT_DOUBLE: case DT_BIGINT: case DT_UNSBIGINT: return 8;
-    case DT_FLOAT: case DT_INT: case DT_UNSINT: return 4;
-    case DT_SMALLINT: case DT_UNSSMALLINT: return 2;
-    case DT_TINYINT: case DT_BIT: return 1;
-    case DT_DECIMAL: return 64;
-    default: return v.sqllen > 0 ? static_cast<std::size_t>(v.sqllen) : 1;
+    case DT_TIMESTAMP_STRUCT:
+      return sizeof(SQLDATETIME);
+    case DT_DOUBLE:
+    case DT_BIGINT:
+    case DT_UNSBIGINT:
+      return 8;
+    case DT_FLOAT:
+    case DT_INT:
+    case DT_UNSINT:
+      return 4;
+    case DT_SMALLINT:
+    case DT_UNSSMALLINT:
+      return 2;
+    case DT_TINYINT:
+    case DT_BIT:
+      return 1;
+    case DT_DECIMAL:
+      return 64;
+    default:
+      return v.sqllen > 0 ? static_cast<std::size_t>(v.sqllen) : 1;
   }
 }
 
@@ -38,25 +51,31 @@ std::string NumberText(const Value& v) {
 
 std::int64_t AsInt(const Value& v) {
   switch (v.kind) {
-    case Value::Int: return v.i;
-    case Value::Real: return static_cast<std::int64_t>(v.d);
-    case Value::Text: return std::strtoll(v.s.c_str(), nullptr, 10);
-    default: return 0;
+    case Value::Int:
+      return v.i;
+    case Value::Real:
+      return static_cast<std::int64_t>(v.d);
+    case Value::Text:
+      return std::strtoll(v.s.c_str(), nullptr, 10);
+    default:
+      return 0;
   }
 }
 
 double AsReal(const Value& v) {
   switch (v.kind) {
-    case Value::Int: return static_cast<double>(v.i);
-    case Value::Real: return v.d;
-    case Value::Text: return std::strtod(v.s.c_str(), nullptr);
-    default: return 0;
+    case Value::Int:
+      return static_cast<double>(v.i);
+    case Value::Real:
+      return v.d;
+    case Value::Text:
+      return std::strtod(v.s.c_str(), nullptr);
+    default:
+      return 0;
   }
 }
 
-std::string AsBytes(const Value& v) {
-  return v.kind == Value::Int || v.kind == Value::Real ? NumberText(v) : v.s;
-}
+std::string AsBytes(const Value& v) { return v.kind == Value::Int || v.kind == Value::Real ? NumberText(v) : v.s; }
 
 int DayOfYear(int y, int m, int d) {
   static constexpr int kBefore[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
@@ -236,17 +255,28 @@ void StoreValue(SQLVAR& v, const Value& value) {
       std::memcpy(v.sqldata, &t, sizeof t);
       return;
     }
-    case DT_DOUBLE: return Put(v, AsReal(value));
-    case DT_FLOAT: return Put(v, static_cast<float>(AsReal(value)));
-    case DT_INT: return Put(v, static_cast<std::int32_t>(AsInt(value)));
-    case DT_SMALLINT: return Put(v, static_cast<std::int16_t>(AsInt(value)));
-    case DT_TINYINT: return Put(v, static_cast<std::uint8_t>(AsInt(value)));
-    case DT_BIGINT: return Put(v, static_cast<std::int64_t>(AsInt(value)));
-    case DT_UNSINT: return Put(v, static_cast<std::uint32_t>(AsInt(value)));
-    case DT_UNSSMALLINT: return Put(v, static_cast<std::uint16_t>(AsInt(value)));
-    case DT_UNSBIGINT: return Put(v, static_cast<std::uint64_t>(AsInt(value)));
-    case DT_BIT: return Put(v, static_cast<std::uint8_t>(AsInt(value) != 0));
-    default: return;
+    case DT_DOUBLE:
+      return Put(v, AsReal(value));
+    case DT_FLOAT:
+      return Put(v, static_cast<float>(AsReal(value)));
+    case DT_INT:
+      return Put(v, static_cast<std::int32_t>(AsInt(value)));
+    case DT_SMALLINT:
+      return Put(v, static_cast<std::int16_t>(AsInt(value)));
+    case DT_TINYINT:
+      return Put(v, static_cast<std::uint8_t>(AsInt(value)));
+    case DT_BIGINT:
+      return Put(v, static_cast<std::int64_t>(AsInt(value)));
+    case DT_UNSINT:
+      return Put(v, static_cast<std::uint32_t>(AsInt(value)));
+    case DT_UNSSMALLINT:
+      return Put(v, static_cast<std::uint16_t>(AsInt(value)));
+    case DT_UNSBIGINT:
+      return Put(v, static_cast<std::uint64_t>(AsInt(value)));
+    case DT_BIT:
+      return Put(v, static_cast<std::uint8_t>(AsInt(value) != 0));
+    default:
+      return;
   }
 }
 
@@ -265,8 +295,10 @@ Value ReadValue(const SQLVAR& v) {
     case DT_DECIMAL:
     case DT_DATE:
     case DT_TIME:
-    case DT_TIMESTAMP: return Value::MakeText(std::string(p, ::strnlen(p, len ? len : 0x7FFF)));
-    case DT_FIXCHAR: return Value::MakeText(std::string(p, len));
+    case DT_TIMESTAMP:
+      return Value::MakeText(std::string(p, ::strnlen(p, len ? len : 0x7FFF)));
+    case DT_FIXCHAR:
+      return Value::MakeText(std::string(p, len));
     case DT_VARCHAR: {
       const std::uint16_t n = get(std::uint16_t{});
       return Value::MakeText(std::string(p + 2, std::min<std::size_t>(n, len >= 2 ? len - 2 : 0)));
@@ -276,19 +308,32 @@ Value ReadValue(const SQLVAR& v) {
       const std::uint16_t n = get(std::uint16_t{});
       return Value::MakeBlob(std::string(p + 2, std::min<std::size_t>(n, len >= 2 ? len - 2 : 0)));
     }
-    case DT_TIMESTAMP_STRUCT: return Value::MakeText(FormatTimestamp(get(SQLDATETIME{})));
-    case DT_DOUBLE: return Value::MakeReal(get(double{}));
-    case DT_FLOAT: return Value::MakeReal(get(float{}));
-    case DT_INT: return Value::MakeInt(get(std::int32_t{}));
-    case DT_SMALLINT: return Value::MakeInt(get(std::int16_t{}));
-    case DT_TINYINT: return Value::MakeInt(get(std::uint8_t{}));
-    case DT_BIGINT: return Value::MakeInt(get(std::int64_t{}));
-    case DT_UNSINT: return Value::MakeInt(get(std::uint32_t{}));
-    case DT_UNSSMALLINT: return Value::MakeInt(get(std::uint16_t{}));
-    case DT_UNSBIGINT: return Value::MakeInt(static_cast<std::int64_t>(get(std::uint64_t{})));
-    case DT_BIT: return Value::MakeInt(get(std::uint8_t{}) ? 1 : 0);
-    case DT_VARIABLE: return Value::MakeVariable(std::string(p, ::strnlen(p, len ? len : 0x7FFF)));
-    default: return Value::MakeNull();
+    case DT_TIMESTAMP_STRUCT:
+      return Value::MakeText(FormatTimestamp(get(SQLDATETIME{})));
+    case DT_DOUBLE:
+      return Value::MakeReal(get(double{}));
+    case DT_FLOAT:
+      return Value::MakeReal(get(float{}));
+    case DT_INT:
+      return Value::MakeInt(get(std::int32_t{}));
+    case DT_SMALLINT:
+      return Value::MakeInt(get(std::int16_t{}));
+    case DT_TINYINT:
+      return Value::MakeInt(get(std::uint8_t{}));
+    case DT_BIGINT:
+      return Value::MakeInt(get(std::int64_t{}));
+    case DT_UNSINT:
+      return Value::MakeInt(get(std::uint32_t{}));
+    case DT_UNSSMALLINT:
+      return Value::MakeInt(get(std::uint16_t{}));
+    case DT_UNSBIGINT:
+      return Value::MakeInt(static_cast<std::int64_t>(get(std::uint64_t{})));
+    case DT_BIT:
+      return Value::MakeInt(get(std::uint8_t{}) ? 1 : 0);
+    case DT_VARIABLE:
+      return Value::MakeVariable(std::string(p, ::strnlen(p, len ? len : 0x7FFF)));
+    default:
+      return Value::MakeNull();
   }
 }
 

@@ -81,8 +81,10 @@ void ReapFinished() {
   std::lock_guard lock(g_children_mu);
   for (auto it = g_children.begin(); it != g_children.end();) {
     int status = 0;
-    if (::waitpid(it->second, &status, WNOHANG) == it->second) it = g_children.erase(it);
-    else ++it;
+    if (::waitpid(it->second, &status, WNOHANG) == it->second)
+      it = g_children.erase(it);
+    else
+      ++it;
   }
 }
 
@@ -261,7 +263,8 @@ void PingServer(dbabi::SQLCA* ca, const std::string& parameters, bool connect_to
   auto found = LocateEngine(engine, links);
   if (!found || found->fd < 0) return SetResult(ca, found ? found->refusal : dbwire::kEngineNotFound);
   if (connect_to_db) {
-    dbwire::ConnectReq req{LibraryIdentity(), engine, params.GetOr("dbn"), params.GetOr("uid"), params.GetOr("pwd"), ""};
+    dbwire::ConnectReq req{LibraryIdentity(),   engine, params.GetOr("dbn"), params.GetOr("uid"),
+                           params.GetOr("pwd"), ""};
     const auto reply = OneShot(found->fd, {dbwire::Msg::Connect, req}, Clock::now() + std::chrono::seconds(10));
     if (reply && reply->sqlcode >= 0)
       OneShot(found->fd, {dbwire::Msg::Disconnect, dbwire::DisconnectReq{}}, Clock::now() + std::chrono::seconds(5));

@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include <condition_variable>
-#include <limits>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -92,7 +92,8 @@ std::optional<dbwire::Reply> OneShot(int fd, const dbwire::Request& request, Clo
     if (dbwire::ReadFrame(fd, frame, dbwire::kMaxPayload, deadline) != dbwire::IoResult::Ok) return std::nullopt;
     if (frame.type != static_cast<std::uint8_t>(dbwire::Msg::Reply)) continue;
     std::string error;
-    return dbwire::DecodeReply({reinterpret_cast<const std::uint8_t*>(frame.payload.data()), frame.payload.size()}, error);
+    return dbwire::DecodeReply({reinterpret_cast<const std::uint8_t*>(frame.payload.data()), frame.payload.size()},
+                               error);
   }
 }
 

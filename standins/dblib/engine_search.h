@@ -27,6 +27,7 @@ std::optional<FoundEngine> LocateLocalEngine(const std::string& engine, std::chr
 
 // Sends one request on a fresh socket and reads its reply (no callbacks); nullopt when the engine
 // does not answer by the deadline.
-std::optional<dbwire::Reply> OneShot(int fd, const dbwire::Request& request, std::chrono::steady_clock::time_point deadline);
+std::optional<dbwire::Reply> OneShot(int fd, const dbwire::Request& request,
+                                     std::chrono::steady_clock::time_point deadline);
 
 }  // namespace rudoz::dblib

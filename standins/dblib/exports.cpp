@@ -31,7 +31,8 @@
 #endif
 
 #define DBLIB_EXPORT extern "C" __attribute__((visibility("default")))
-#define CHECK_ABI(name, type) static_assert(std::is_same_v<decltype(&name), type>, #name " does not match the interface")
+#define CHECK_ABI(name, type) \
+  static_assert(std::is_same_v<decltype(&name), type>, #name " does not match the interface")
 
 namespace dbabi = rudoz::dbabi;
 namespace dbwire = rudoz::dbwire;
@@ -63,7 +64,8 @@ void NotSupported(SQLCA* ca) { SetResult(ca, dbwire::kNotImplemented); }
 
 void Debug(Client* c, const std::string& text) {
   if (c && c->callbacks[dbabi::DB_CALLBACK_DEBUG_MESSAGE])
-    reinterpret_cast<dbabi::db_callback_debug_fn>(c->callbacks[dbabi::DB_CALLBACK_DEBUG_MESSAGE])(c->ca(), text.c_str());
+    reinterpret_cast<dbabi::db_callback_debug_fn>(c->callbacks[dbabi::DB_CALLBACK_DEBUG_MESSAGE])(c->ca(),
+                                                                                                  text.c_str());
 }
 
 std::uint32_t OptionWord(std::uint32_t word) {
@@ -240,11 +242,15 @@ DBLIB_EXPORT std::uint16_t db_string_connect(SQLCA* ca, const char* parms) {
     return 0;
   }
   Debug(c, "Found database server \"" + engine + "\"" +
-               (found->where.tcp_address.empty() ? std::string(" over the memory link")
-                                                 : " at " + found->where.tcp_address + ":" +
-                                                       std::to_string(found->where.port)));
-  dbwire::ConnectReq req{rudoz::dblib::LibraryIdentity(), engine,           params.GetOr("dbn"),
-                         params.GetOr("uid"),             params.GetOr("pwd"), params.GetOr("con")};
+               (found->where.tcp_address.empty()
+                    ? std::string(" over the memory link")
+                    : " at " + found->where.tcp_address + ":" + std::to_string(found->where.port)));
+  dbwire::ConnectReq req{rudoz::dblib::LibraryIdentity(),
+                         engine,
+                         params.GetOr("dbn"),
+                         params.GetOr("uid"),
+                         params.GetOr("pwd"),
+                         params.GetOr("con")};
   c->engine_name = engine;
   if (!c->Login(found->fd, found->where, req)) return 0;
   SetOk(ca);
@@ -511,8 +517,8 @@ DBLIB_EXPORT void dbpp_fetch(SQLCA* ca, COMPAT const char* cursor, std::uint32_t
   DoFetch(ca, cursor, orientation, offset, output, output ? 1 : 0);
 }
 
-DBLIB_EXPORT void dbpp_fetch_array(SQLCA* ca, COMPAT const char* cursor, std::uint32_t orientation,
-                                   std::int32_t offset, SQLDA* output, SQLDA*, std::uint32_t, std::uint32_t rows) {
+DBLIB_EXPORT void dbpp_fetch_array(SQLCA* ca, COMPAT const char* cursor, std::uint32_t orientation, std::int32_t offset,
+                                   SQLDA* output, SQLDA*, std::uint32_t, std::uint32_t rows) {
   DoFetch(ca, cursor, orientation, offset, output, rows);
 }
 
@@ -532,8 +538,8 @@ DBLIB_EXPORT void dbpp_get_data(SQLCA* ca, COMPAT const char* cursor, std::uint3
     if (v.sqlind) *v.sqlind = dbabi::kIndicatorNull;
     return;
   }
-  rudoz::dblib::StoreValue(v, base == dbabi::DT_STRING ? dbwire::Value::MakeText(reply->text)
-                                                       : dbwire::Value::MakeBlob(reply->text));
+  rudoz::dblib::StoreValue(
+      v, base == dbabi::DT_STRING ? dbwire::Value::MakeText(reply->text) : dbwire::Value::MakeBlob(reply->text));
   dbabi::SqlcaCount(*ca) = static_cast<std::int32_t>(reply->text.size());
 }
 
@@ -562,7 +568,8 @@ DBLIB_EXPORT void dbpp_update(SQLCA* ca, COMPAT const char* cursor, SQLDA* value
     // An entry without data and not marked null is left as it is.
     if (!v.sqldata && !(v.sqlind && *v.sqlind < 0)) continue;
     std::string name(v.sqlname.data, static_cast<std::size_t>(std::clamp<int>(v.sqlname.length, 0, 30)));
-    if (name.empty() && static_cast<std::size_t>(i) < cur->columns.size()) name = cur->columns[static_cast<std::size_t>(i)].name;
+    if (name.empty() && static_cast<std::size_t>(i) < cur->columns.size())
+      name = cur->columns[static_cast<std::size_t>(i)].name;
     names.push_back(name);
     sent.push_back(rudoz::dblib::ReadValue(v));
   }

@@ -107,11 +107,16 @@ std::optional<RunState> ReadRunState(const std::string& identity, const std::str
     const auto eq = line.find('=');
     if (eq == std::string::npos) continue;
     const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
-    if (key == "pid") s.pid = std::atol(value.c_str());
-    else if (key == "engine") s.engine = value;
-    else if (key == "address") s.address = value;
-    else if (key == "port") s.port = static_cast<std::uint16_t>(std::atoi(value.c_str()));
-    else if (key == "socket") s.socket = value;
+    if (key == "pid")
+      s.pid = std::atol(value.c_str());
+    else if (key == "engine")
+      s.engine = value;
+    else if (key == "address")
+      s.address = value;
+    else if (key == "port")
+      s.port = static_cast<std::uint16_t>(std::atoi(value.c_str()));
+    else if (key == "socket")
+      s.socket = value;
   }
   if (s.pid <= 0 || (::kill(static_cast<pid_t>(s.pid), 0) != 0 && errno == ESRCH)) return std::nullopt;
   return s;

@@ -29,7 +29,7 @@ struct RunState {
   std::string engine;
   std::string address;  // TCP address served, empty when none
   std::uint16_t port = 0;
-  std::string socket;   // abstract socket name
+  std::string socket;  // abstract socket name
 };
 
 // Writes the record atomically (temporary file, then rename); false when it cannot be written.

@@ -27,8 +27,8 @@ int RemainingMs(Clock::time_point deadline, int cap) {
 }
 
 // Reads exactly n bytes into out.
-IoResult ReadExact(int fd, char* out, std::size_t n, Clock::time_point deadline,
-                   const std::function<bool()>& tick, int tick_ms) {
+IoResult ReadExact(int fd, char* out, std::size_t n, Clock::time_point deadline, const std::function<bool()>& tick,
+                   int tick_ms) {
   std::size_t got = 0;
   while (got < n) {
     const int wait = RemainingMs(deadline, tick ? tick_ms : -1);

@@ -22,8 +22,8 @@ struct FrameIn {
   std::string payload;
 };
 IoResult ReadFrame(int fd, FrameIn& frame, std::uint32_t max_payload,
-                   std::chrono::steady_clock::time_point deadline = {},
-                   const std::function<bool()>& tick = {}, int tick_ms = 100);
+                   std::chrono::steady_clock::time_point deadline = {}, const std::function<bool()>& tick = {},
+                   int tick_ms = 100);
 
 // Connects a stream socket to a TCP address (dotted IPv4, port) or an abstract Unix socket name
 // (without the leading NUL), giving up at the deadline. -1 on failure.

@@ -54,8 +54,8 @@ constexpr SqlCodeInfo kTable[] = {
 }  // namespace
 
 SqlCodeInfo LookUpSqlCode(std::int32_t code) {
-  const auto* it = std::find_if(std::begin(kTable), std::end(kTable),
-                                [code](const SqlCodeInfo& e) { return e.code == code; });
+  const auto* it =
+      std::find_if(std::begin(kTable), std::end(kTable), [code](const SqlCodeInfo& e) { return e.code == code; });
   if (it != std::end(kTable)) return *it;
   return {code, code < 0 ? "HY000" : "01000", code < 0 ? "Error %1" : "Warning %1"};
 }

@@ -34,10 +34,17 @@ class Writer {
   void operator()(const Value& v) {
     (*this)(static_cast<std::uint8_t>(v.kind));
     switch (v.kind) {
-      case Value::Null: break;
-      case Value::Int: (*this)(v.i); break;
-      case Value::Real: (*this)(v.d); break;
-      default: (*this)(v.s); break;
+      case Value::Null:
+        break;
+      case Value::Int:
+        (*this)(v.i);
+        break;
+      case Value::Real:
+        (*this)(v.d);
+        break;
+      default:
+        (*this)(v.s);
+        break;
     }
   }
   void operator()(const Column& c) {
@@ -100,10 +107,17 @@ class Reader {
     if (kind > Value::Variable) return Fail("unknown value kind");
     v.kind = static_cast<Value::Kind>(kind);
     switch (v.kind) {
-      case Value::Null: break;
-      case Value::Int: (*this)(v.i); break;
-      case Value::Real: (*this)(v.d); break;
-      default: (*this)(v.s); break;
+      case Value::Null:
+        break;
+      case Value::Int:
+        (*this)(v.i);
+        break;
+      case Value::Real:
+        (*this)(v.d);
+        break;
+      default:
+        (*this)(v.s);
+        break;
     }
   }
   void operator()(Column& c) {
@@ -195,35 +209,55 @@ std::optional<FrameHeader> DecodeHeader(std::span<const std::uint8_t> bytes) {
   return h;
 }
 
-std::optional<Request> DecodeRequest(std::uint8_t type, std::span<const std::uint8_t> payload,
-                                     std::string& error) {
+std::optional<Request> DecodeRequest(std::uint8_t type, std::span<const std::uint8_t> payload, std::string& error) {
   const auto msg = static_cast<Msg>(type);
   switch (msg) {
-    case Msg::Connect: return DecodeAs<ConnectReq>(msg, payload, error);
-    case Msg::FindEngine: return DecodeAs<FindEngineReq>(msg, payload, error);
-    case Msg::Disconnect: return DecodeAs<DisconnectReq>(msg, payload, error);
-    case Msg::Prepare: return DecodeAs<PrepareReq>(msg, payload, error);
-    case Msg::DropStatement: return DecodeAs<DropStatementReq>(msg, payload, error);
-    case Msg::Execute: return DecodeAs<ExecuteReq>(msg, payload, error);
-    case Msg::ExecuteImmediate: return DecodeAs<ExecuteImmediateReq>(msg, payload, error);
-    case Msg::Open: return DecodeAs<OpenReq>(msg, payload, error);
-    case Msg::Fetch: return DecodeAs<FetchReq>(msg, payload, error);
-    case Msg::GetData: return DecodeAs<GetDataReq>(msg, payload, error);
-    case Msg::PutInto: return DecodeAs<PutIntoReq>(msg, payload, error);
-    case Msg::Update: return DecodeAs<UpdateReq>(msg, payload, error);
+    case Msg::Connect:
+      return DecodeAs<ConnectReq>(msg, payload, error);
+    case Msg::FindEngine:
+      return DecodeAs<FindEngineReq>(msg, payload, error);
+    case Msg::Disconnect:
+      return DecodeAs<DisconnectReq>(msg, payload, error);
+    case Msg::Prepare:
+      return DecodeAs<PrepareReq>(msg, payload, error);
+    case Msg::DropStatement:
+      return DecodeAs<DropStatementReq>(msg, payload, error);
+    case Msg::Execute:
+      return DecodeAs<ExecuteReq>(msg, payload, error);
+    case Msg::ExecuteImmediate:
+      return DecodeAs<ExecuteImmediateReq>(msg, payload, error);
+    case Msg::Open:
+      return DecodeAs<OpenReq>(msg, payload, error);
+    case Msg::Fetch:
+      return DecodeAs<FetchReq>(msg, payload, error);
+    case Msg::GetData:
+      return DecodeAs<GetDataReq>(msg, payload, error);
+    case Msg::PutInto:
+      return DecodeAs<PutIntoReq>(msg, payload, error);
+    case Msg::Update:
+      return DecodeAs<UpdateReq>(msg, payload, error);
     case Msg::Delete:
     case Msg::Resume:
-    case Msg::Close: return DecodeAs<CursorReq>(msg, payload, error);
+    case Msg::Close:
+      return DecodeAs<CursorReq>(msg, payload, error);
     case Msg::Commit:
-    case Msg::Rollback: return DecodeAs<EmptyReq>(msg, payload, error);
-    case Msg::GetOption: return DecodeAs<GetOptionReq>(msg, payload, error);
-    case Msg::SetOption: return DecodeAs<SetOptionReq>(msg, payload, error);
-    case Msg::ConnectionInfo: return DecodeAs<ConnectionInfoReq>(msg, payload, error);
-    case Msg::Cancel: return DecodeAs<CancelReq>(msg, payload, error);
-    case Msg::StopEngine: return DecodeAs<StopEngineReq>(msg, payload, error);
-    case Msg::StartDatabase: return DecodeAs<StartDatabaseReq>(msg, payload, error);
+    case Msg::Rollback:
+      return DecodeAs<EmptyReq>(msg, payload, error);
+    case Msg::GetOption:
+      return DecodeAs<GetOptionReq>(msg, payload, error);
+    case Msg::SetOption:
+      return DecodeAs<SetOptionReq>(msg, payload, error);
+    case Msg::ConnectionInfo:
+      return DecodeAs<ConnectionInfoReq>(msg, payload, error);
+    case Msg::Cancel:
+      return DecodeAs<CancelReq>(msg, payload, error);
+    case Msg::StopEngine:
+      return DecodeAs<StopEngineReq>(msg, payload, error);
+    case Msg::StartDatabase:
+      return DecodeAs<StartDatabaseReq>(msg, payload, error);
     case Msg::Reply:
-    case Msg::ServerMessage: break;
+    case Msg::ServerMessage:
+      break;
   }
   error = "unknown request type";
   return std::nullopt;
@@ -239,10 +273,10 @@ std::optional<ServerMessage> DecodeServerMessage(std::span<const std::uint8_t> p
 
 std::string_view MsgName(std::uint8_t type) {
   static constexpr std::string_view kNames[] = {
-      "?",        "Connect", "FindEngine", "Disconnect", "Prepare", "DropStatement", "Execute",
-      "ExecuteImmediate", "Open", "Fetch", "GetData", "PutInto", "Update", "Delete", "Resume",
-      "Close", "Commit", "Rollback", "GetOption", "SetOption", "ConnectionInfo", "Cancel",
-      "StopEngine", "StartDatabase"};
+      "?",         "Connect",          "FindEngine",     "Disconnect", "Prepare",    "DropStatement",
+      "Execute",   "ExecuteImmediate", "Open",           "Fetch",      "GetData",    "PutInto",
+      "Update",    "Delete",           "Resume",         "Close",      "Commit",     "Rollback",
+      "GetOption", "SetOption",        "ConnectionInfo", "Cancel",     "StopEngine", "StartDatabase"};
   if (type < std::size(kNames)) return kNames[type];
   if (type == static_cast<std::uint8_t>(Msg::Reply)) return "Reply";
   if (type == static_cast<std::uint8_t>(Msg::ServerMessage)) return "ServerMessage";

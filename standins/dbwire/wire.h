@@ -59,11 +59,36 @@ struct Value {
   std::string s;  // text, blob bytes, or the server variable's name
 
   static Value MakeNull() { return {}; }
-  static Value MakeInt(std::int64_t v) { Value x; x.kind = Int; x.i = v; return x; }
-  static Value MakeReal(double v) { Value x; x.kind = Real; x.d = v; return x; }
-  static Value MakeText(std::string v) { Value x; x.kind = Text; x.s = std::move(v); return x; }
-  static Value MakeBlob(std::string v) { Value x; x.kind = Blob; x.s = std::move(v); return x; }
-  static Value MakeVariable(std::string v) { Value x; x.kind = Variable; x.s = std::move(v); return x; }
+  static Value MakeInt(std::int64_t v) {
+    Value x;
+    x.kind = Int;
+    x.i = v;
+    return x;
+  }
+  static Value MakeReal(double v) {
+    Value x;
+    x.kind = Real;
+    x.d = v;
+    return x;
+  }
+  static Value MakeText(std::string v) {
+    Value x;
+    x.kind = Text;
+    x.s = std::move(v);
+    return x;
+  }
+  static Value MakeBlob(std::string v) {
+    Value x;
+    x.kind = Blob;
+    x.s = std::move(v);
+    return x;
+  }
+  static Value MakeVariable(std::string v) {
+    Value x;
+    x.kind = Variable;
+    x.s = std::move(v);
+    return x;
+  }
   bool operator==(const Value&) const = default;
 };
 
@@ -79,98 +104,184 @@ struct Column {
 // ---- requests ---------------------------------------------------------------------------------
 struct ConnectReq {
   std::string workstation, engine, database, user, password, connection_name;
-  template <class F> void Fields(F&& f) { f(workstation); f(engine); f(database); f(user); f(password); f(connection_name); }
+  template <class F>
+  void Fields(F&& f) {
+    f(workstation);
+    f(engine);
+    f(database);
+    f(user);
+    f(password);
+    f(connection_name);
+  }
 };
 struct FindEngineReq {
   std::string workstation, engine;
-  template <class F> void Fields(F&& f) { f(workstation); f(engine); }
+  template <class F>
+  void Fields(F&& f) {
+    f(workstation);
+    f(engine);
+  }
 };
-struct DisconnectReq { template <class F> void Fields(F&&) {} };
+struct DisconnectReq {
+  template <class F>
+  void Fields(F&&) {}
+};
 struct PrepareReq {
   std::string sql;
-  template <class F> void Fields(F&& f) { f(sql); }
+  template <class F>
+  void Fields(F&& f) {
+    f(sql);
+  }
 };
 struct DropStatementReq {
   std::uint32_t statement = 0;
-  template <class F> void Fields(F&& f) { f(statement); }
+  template <class F>
+  void Fields(F&& f) {
+    f(statement);
+  }
 };
 struct ExecuteReq {
   std::uint32_t statement = 0;
   std::vector<Value> params;
-  template <class F> void Fields(F&& f) { f(statement); f(params); }
+  template <class F>
+  void Fields(F&& f) {
+    f(statement);
+    f(params);
+  }
 };
 struct ExecuteImmediateReq {
   std::string sql;
-  template <class F> void Fields(F&& f) { f(sql); }
+  template <class F>
+  void Fields(F&& f) {
+    f(sql);
+  }
 };
 struct OpenReq {
   std::string cursor;
   std::uint32_t statement = 0;
   std::vector<Value> params;
   std::uint32_t isolation = 0, options = 0;
-  template <class F> void Fields(F&& f) { f(cursor); f(statement); f(params); f(isolation); f(options); }
+  template <class F>
+  void Fields(F&& f) {
+    f(cursor);
+    f(statement);
+    f(params);
+    f(isolation);
+    f(options);
+  }
 };
 struct FetchReq {
   std::string cursor;
   std::uint32_t orientation = 1;
   std::int32_t offset = 0;
   std::uint32_t rows = 1;
-  template <class F> void Fields(F&& f) { f(cursor); f(orientation); f(offset); f(rows); }
+  template <class F>
+  void Fields(F&& f) {
+    f(cursor);
+    f(orientation);
+    f(offset);
+    f(rows);
+  }
 };
 struct GetDataReq {
   std::string cursor;
   std::uint32_t column = 1, offset = 0, max = 0;
-  template <class F> void Fields(F&& f) { f(cursor); f(column); f(offset); f(max); }
+  template <class F>
+  void Fields(F&& f) {
+    f(cursor);
+    f(column);
+    f(offset);
+    f(max);
+  }
 };
 struct PutIntoReq {  // names: the columns the values go to
   std::string cursor;
   std::vector<std::string> names;
   std::vector<Value> values;
-  template <class F> void Fields(F&& f) { f(cursor); f(names); f(values); }
+  template <class F>
+  void Fields(F&& f) {
+    f(cursor);
+    f(names);
+    f(values);
+  }
 };
 struct UpdateReq {  // names empty: the values go to the cursor's columns by position
   std::string cursor;
   std::vector<std::string> names;
   std::vector<Value> values;
-  template <class F> void Fields(F&& f) { f(cursor); f(names); f(values); }
+  template <class F>
+  void Fields(F&& f) {
+    f(cursor);
+    f(names);
+    f(values);
+  }
 };
 struct CursorReq {  // Delete, Resume, Close
   std::string cursor;
-  template <class F> void Fields(F&& f) { f(cursor); }
+  template <class F>
+  void Fields(F&& f) {
+    f(cursor);
+  }
 };
-struct EmptyReq { template <class F> void Fields(F&&) {} };  // Commit, Rollback
+struct EmptyReq {
+  template <class F>
+  void Fields(F&&) {}
+};  // Commit, Rollback
 struct GetOptionReq {
   std::string name;
-  template <class F> void Fields(F&& f) { f(name); }
+  template <class F>
+  void Fields(F&& f) {
+    f(name);
+  }
 };
 struct SetOptionReq {
   std::string name, value;
-  template <class F> void Fields(F&& f) { f(name); f(value); }
+  template <class F>
+  void Fields(F&& f) {
+    f(name);
+    f(value);
+  }
 };
 struct ConnectionInfoReq {
   std::int32_t item = 0;
-  template <class F> void Fields(F&& f) { f(item); }
+  template <class F>
+  void Fields(F&& f) {
+    f(item);
+  }
 };
 struct CancelReq {
   std::uint32_t connection = 0;
   std::uint64_t key = 0;
-  template <class F> void Fields(F&& f) { f(connection); f(key); }
+  template <class F>
+  void Fields(F&& f) {
+    f(connection);
+    f(key);
+  }
 };
 struct StopEngineReq {
   std::string workstation, engine;
-  template <class F> void Fields(F&& f) { f(workstation); f(engine); }
+  template <class F>
+  void Fields(F&& f) {
+    f(workstation);
+    f(engine);
+  }
 };
 struct StartDatabaseReq {
   std::string workstation, engine, file, database;
-  template <class F> void Fields(F&& f) { f(workstation); f(engine); f(file); f(database); }
+  template <class F>
+  void Fields(F&& f) {
+    f(workstation);
+    f(engine);
+    f(file);
+    f(database);
+  }
 };
 
 struct Request {
   Msg type = Msg::Disconnect;
-  std::variant<ConnectReq, FindEngineReq, DisconnectReq, PrepareReq, DropStatementReq, ExecuteReq,
-               ExecuteImmediateReq, OpenReq, FetchReq, GetDataReq, PutIntoReq, UpdateReq, CursorReq,
-               EmptyReq, GetOptionReq, SetOptionReq, ConnectionInfoReq, CancelReq, StopEngineReq,
-               StartDatabaseReq>
+  std::variant<ConnectReq, FindEngineReq, DisconnectReq, PrepareReq, DropStatementReq, ExecuteReq, ExecuteImmediateReq,
+               OpenReq, FetchReq, GetDataReq, PutIntoReq, UpdateReq, CursorReq, EmptyReq, GetOptionReq, SetOptionReq,
+               ConnectionInfoReq, CancelReq, StopEngineReq, StartDatabaseReq>
       body;
 };
 
@@ -194,9 +305,20 @@ struct Reply {
   std::string text;
   std::vector<Column> columns, params;
   std::vector<Value> values;
-  template <class F> void Fields(F&& f) {
-    f(sqlcode); f(sqlstate); f(message); f(parameter); f(count); f(number); f(key); f(flag); f(text);
-    f(columns); f(params); f(values);
+  template <class F>
+  void Fields(F&& f) {
+    f(sqlcode);
+    f(sqlstate);
+    f(message);
+    f(parameter);
+    f(count);
+    f(number);
+    f(key);
+    f(flag);
+    f(text);
+    f(columns);
+    f(params);
+    f(values);
   }
 };
 
@@ -204,7 +326,12 @@ struct ServerMessage {
   std::uint16_t type = 0;
   std::int32_t code = 0;
   std::string text;
-  template <class F> void Fields(F&& f) { f(type); f(code); f(text); }
+  template <class F>
+  void Fields(F&& f) {
+    f(type);
+    f(code);
+    f(text);
+  }
 };
 
 // ---- encoding ---------------------------------------------------------------------------------
@@ -223,11 +350,9 @@ std::optional<FrameHeader> DecodeHeader(std::span<const std::uint8_t> bytes);
 
 // Decodes a payload; nullopt with the reason in error for an unknown type, a truncated or
 // oversized field, or bytes left over.
-std::optional<Request> DecodeRequest(std::uint8_t type, std::span<const std::uint8_t> payload,
-                                     std::string& error);
+std::optional<Request> DecodeRequest(std::uint8_t type, std::span<const std::uint8_t> payload, std::string& error);
 std::optional<Reply> DecodeReply(std::span<const std::uint8_t> payload, std::string& error);
-std::optional<ServerMessage> DecodeServerMessage(std::span<const std::uint8_t> payload,
-                                                 std::string& error);
+std::optional<ServerMessage> DecodeServerMessage(std::span<const std::uint8_t> payload, std::string& error);
 
 // Name of a message type for log lines ("Prepare"), "?" for unknown numbers.
 std::string_view MsgName(std::uint8_t type);

@@ -27,8 +27,8 @@ HRESULT AutomationObject::GetIDsOfNames(const GUID&, const char16_t** names, uns
   return hr;
 }
 
-HRESULT AutomationObject::Invoke(DISPID id, const GUID&, LCID, std::uint16_t flags, DISPPARAMS* params,
-                                 VARIANT* result, void*, unsigned*) {
+HRESULT AutomationObject::Invoke(DISPID id, const GUID&, LCID, std::uint16_t flags, DISPPARAMS* params, VARIANT* result,
+                                 void*, unsigned*) {
   const Member* member = nullptr;
   for (const Member& m : Members())
     if (m.id == id) member = &m;

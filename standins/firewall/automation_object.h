@@ -13,9 +13,9 @@ class AutomationObject : public ComObject<platform::IDispatch> {
  public:
   platform::HRESULT GetIDsOfNames(const platform::GUID& riid, const char16_t** names, unsigned count,
                                   platform::LCID lcid, platform::DISPID* ids) override;
-  platform::HRESULT Invoke(platform::DISPID id, const platform::GUID& riid, platform::LCID lcid,
-                           std::uint16_t flags, platform::DISPPARAMS* params, platform::VARIANT* result,
-                           void* excepInfo, unsigned* argErr) override;
+  platform::HRESULT Invoke(platform::DISPID id, const platform::GUID& riid, platform::LCID lcid, std::uint16_t flags,
+                           platform::DISPPARAMS* params, platform::VARIANT* result, void* excepInfo,
+                           unsigned* argErr) override;
 
  protected:
   struct Member {

@@ -6,7 +6,6 @@
 #include "platform/errors.h"
 #include "platform/ignore_case.h"
 #include "platform/platform.h"
-#include "platform/ignore_case.h"
 
 namespace rudoz::standins {
 
@@ -14,7 +13,8 @@ using namespace platform;
 
 namespace {
 
-constexpr std::string_view kPolicyKey = "SYSTEM\\CurrentControlSet\\Services\\SharedAccess\\Parameters\\FirewallPolicy\\";
+constexpr std::string_view kPolicyKey =
+    "SYSTEM\\CurrentControlSet\\Services\\SharedAccess\\Parameters\\FirewallPolicy\\";
 constexpr std::string_view kProgramList = "\\AuthorizedApplications\\List";
 constexpr std::string_view kPortList = "\\GloballyOpenPorts\\List";
 
@@ -53,8 +53,8 @@ bool WriteString(const std::string& keyPath, const std::string& name, const std:
   return key->SetValue(name, REG_SZ, data.c_str(), data.size() + 1) == ERROR_SUCCESS;
 }
 
-bool SetEntry(const std::string& keyPath, const std::string& valueName, const std::string& head,
-              std::string_view name, bool enabled) {
+bool SetEntry(const std::string& keyPath, const std::string& valueName, const std::string& head, std::string_view name,
+              bool enabled) {
   const std::string data = head + (enabled ? ":*:Enabled:" : ":*:Disabled:") + std::string(name);
   // An exception that is already enabled stays as it is, under whatever name it was given: the
   // registry file is rewritten only for a real change.

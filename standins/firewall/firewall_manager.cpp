@@ -12,8 +12,15 @@ using namespace platform;
 
 namespace {
 
-enum : DISPID { kCurrentProfileType = 1, kLocalPolicy, kGetProfileByType, kCurrentProfile, kFirewallEnabled,
-                kExceptionsNotAllowed, kType };
+enum : DISPID {
+  kCurrentProfileType = 1,
+  kLocalPolicy,
+  kGetProfileByType,
+  kCurrentProfile,
+  kFirewallEnabled,
+  kExceptionsNotAllowed,
+  kType
+};
 
 class Profile final : public AutomationObject {
  public:
@@ -116,8 +123,7 @@ HRESULT CreateFirewallManager(const GUID& iid, void** out) {
   const IMachineFacts* facts = CurrentFacts();
   if (!facts) return E_FAIL;
   // A workstation can say that its firewall manager is gone even though it is registered.
-  if (EqualsIgnoreCase(facts->Get("WindowsFirewall", "Manager", "available"), "missing"))
-    return REGDB_E_CLASSNOTREG;
+  if (EqualsIgnoreCase(facts->Get("WindowsFirewall", "Manager", "available"), "missing")) return REGDB_E_CLASSNOTREG;
   auto* manager = new Manager(CurrentProfile(*facts));
   HRESULT hr = manager->QueryInterface(iid, out);
   manager->Release();

@@ -2,8 +2,8 @@
 #include "firewall/com_object.h"
 #include "firewall/firewall_lists.h"
 #include "firewall/standin_classes.h"
-#include "platform/machine_facts.h"
 #include "platform/firewall_interfaces.h"
+#include "platform/machine_facts.h"
 
 namespace rudoz::standins {
 

@@ -1,9 +1,8 @@
 // Every bundled workstation, diagnosed by the report program as a person would, against the
 // report we expect of it (tests/app/bundled_reports/<workstation>.txt, its last line the exit
 // status). A new workstation needs its expected report.
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
@@ -46,13 +45,12 @@ TEST_P(BundledReport, MatchesTheExpectedReport) {
   EXPECT_EQ(RunReport(std::string(RUDOZ_EXAMPLES_DIR) + "/" + GetParam()), testing::ReadHostFile(expectedPath));
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, BundledReport, ::testing::ValuesIn(BundledWorkstations()),
-                         [](const auto& param) {
-                           std::string n = param.param;
-                           for (char& c : n)
-                             if (c == '-') c = '_';
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Examples, BundledReport, ::testing::ValuesIn(BundledWorkstations()), [](const auto& param) {
+  std::string n = param.param;
+  for (char& c : n)
+    if (c == '-') c = '_';
+  return n;
+});
 
 TEST(BundledReports, EveryExpectedReportHasItsWorkstation) {
   for (const auto& e : fs::directory_iterator(RUDOZ_EXPECTED_DIR))

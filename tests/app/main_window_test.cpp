@@ -1,11 +1,6 @@
 #include "app/main_window.h"
-#include "app/process_startup.h"
 
 #include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -17,19 +12,23 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPainter>
-#include <QScreen>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 
+#include "app/process_startup.h"
 #include "dblog/error_message_viewer.h"
 #include "dblog/frm_db_utils_problems.h"
 #include "support/machines.h"
 #include "support/modal.h"
-#include "ui/shell_browse_for_folder.h"
 #include "support/workstation_builder.h"
 #include "ui/qt_text.h"
 #include "ui/res_bitmap.h"
+#include "ui/shell_browse_for_folder.h"
 
 namespace rudoz {
 namespace {
@@ -92,7 +91,8 @@ TEST(MainWindow, IsLaidOutAsDesigned) {
   EXPECT_EQ(bold.family(), "Tahoma");
   EXPECT_FALSE(QFontInfo(form.lblTCPIPInfo->font()).bold());
   // Before the pass: every status line empty, fix buttons and database area hidden.
-  for (int i = 0; i < kStatusLineCount; ++i) EXPECT_TRUE(form.StatusLabel(static_cast<TStatusLine>(i))->text().isEmpty());
+  for (int i = 0; i < kStatusLineCount; ++i)
+    EXPECT_TRUE(form.StatusLabel(static_cast<TStatusLine>(i))->text().isEmpty());
   EXPECT_TRUE(form.btnRemoveFiltering->isHidden());
   EXPECT_TRUE(form.btnOpenPorts->isHidden());
   EXPECT_TRUE(form.pnlDBInfo->isHidden());
@@ -320,7 +320,8 @@ TEST(MainWindowFixes, AddingExceptionsTurnsTheFirewallLineGreen) {
   rec.answers = {false};
   form.btnOpenPorts->click();
   ASSERT_EQ(rec.boxes.size(), 1u);
-  EXPECT_EQ(rec.boxes[0].text, "This option add all needed RUDOZ applications to Windows Firewall exception list. Proceed?");
+  EXPECT_EQ(rec.boxes[0].text,
+            "This option add all needed RUDOZ applications to Windows Firewall exception list. Proceed?");
   EXPECT_EQ(ws.Registry(), before);
 
   form.btnOpenPorts->click();
@@ -356,8 +357,9 @@ TEST(MainWindowLayout, CollapsesOnlyWithoutADatabaseServer) {
     int height;
     bool area;
   };
-  for (const Case& c : {Case{"not-installed", "RUDOZ not Installed", 255, false},
-                        Case{"client", "Client Workstation", 255, false}, Case{"server", "Server Workstation", 426, true}}) {
+  for (const Case& c :
+       {Case{"not-installed", "RUDOZ not Installed", 255, false}, Case{"client", "Client Workstation", 255, false},
+        Case{"server", "Server Workstation", 426, true}}) {
     ExampleCopy ws(c.example);
     AnsweringRecorder rec;
     TfrmMain form;
@@ -367,7 +369,8 @@ TEST(MainWindowLayout, CollapsesOnlyWithoutADatabaseServer) {
     EXPECT_EQ(form.btnClose->y(), c.height - 32) << c.example;
     EXPECT_EQ(form.pnlDBInfo->isHidden(), !c.area) << c.example;
     EXPECT_EQ(form.lblRUDOZServiceStatus->isHidden(), !c.area) << c.example;
-    EXPECT_EQ(form.StatusColor(TStatusLine::InstallType), std::string(c.example) == "not-installed" ? clRed : clWindowText);
+    EXPECT_EQ(form.StatusColor(TStatusLine::InstallType),
+              std::string(c.example) == "not-installed" ? clRed : clWindowText);
     EXPECT_TRUE(rec.boxes.empty());
   }
 }

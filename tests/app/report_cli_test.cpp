@@ -1,8 +1,7 @@
 // The console report as a person runs it: the real program, RUDOZ_WORKSTATION naming the
 // machine, the exit status as documented.
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
@@ -43,8 +42,8 @@ TEST(ReportProgram, UnreadableWorkstationsAreStartUpErrors) {
                          "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\A]\n\"x\"=dword:12z\n");
   ReportRun broken = RunReport(b.folder());
   EXPECT_EQ(broken.status, 2);
-  EXPECT_EQ(broken.out, "Error: " + b.folder() +
-                            "/registry.reg, line 4: bad dword (expected 1 to 8 hexadecimal digits)\n");
+  EXPECT_EQ(broken.out,
+            "Error: " + b.folder() + "/registry.reg, line 4: bad dword (expected 1 to 8 hexadecimal digits)\n");
 }
 
 TEST(ReportProgram, DiagnosesTheBundledServerWorkstationByDefault) {

@@ -1,10 +1,9 @@
-#include "app/console_report.h"
-#include "app/process_startup.h"
-
 #include <gtest/gtest.h>
 
 #include <sstream>
 
+#include "app/console_report.h"
+#include "app/process_startup.h"
 #include "support/machines.h"
 #include "support/workstation_builder.h"
 
@@ -54,15 +53,16 @@ const std::string kZoneAlarm =
 INSTANTIATE_TEST_SUITE_P(
     Cases, Report,
     ::testing::Values(
-        ReportCase{"Windows2000",
-                   "",
-                   SystemIni(2, 5, 0, 2195, "Service Pack 4"),
-                   true,
-                   {"RUDOZ install type: RUDOZ not Installed [red]",
-                    "Windows Firewall Status: No OS Firewall. OS Version: Windows 2000 5.0 (Build 2195: Service Pack 4) "
-                    "[green]",
-                    "3-rd Party Firewall Status: Not detected. [green]"},
-                   1},
+        ReportCase{
+            "Windows2000",
+            "",
+            SystemIni(2, 5, 0, 2195, "Service Pack 4"),
+            true,
+            {"RUDOZ install type: RUDOZ not Installed [red]",
+             "Windows Firewall Status: No OS Firewall. OS Version: Windows 2000 5.0 (Build 2195: Service Pack 4) "
+             "[green]",
+             "3-rd Party Firewall Status: Not detected. [green]"},
+            1},
         ReportCase{"ZoneAlarm",
                    kZoneAlarm,
                    SystemIni(2, 4, 0, 1381, ""),
@@ -79,12 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "Windows Firewall Status: No OS Firewall. OS Version: Windows 98 4.10 (Build 1998) [green]",
                     "3-rd Party Firewall Status: Not detected. [green]"},
                    1},
-        ReportCase{"UnknownWindows",
-                   "",
-                   SystemIni(1, 5, 0, 0, ""),
-                   true,
-                   {"Error: Can not determine Windows version."},
-                   2},
+        ReportCase{
+            "UnknownWindows", "", SystemIni(1, 5, 0, 0, ""), true, {"Error: Can not determine Windows version."}, 2},
         ReportCase{"NoProgram",
                    "",
                    SystemIni(2, 5, 1, 2600, ""),

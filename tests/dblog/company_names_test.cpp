@@ -42,7 +42,8 @@ TEST(DatabaseServerName, PrefixPaddedComputerAndCompany) {
   EXPECT_EQ(DatabaseServerName("Shop", true, "SERVER1", 5), "KVPP5SERVER1" + Blanks(8) + "Shop");
   EXPECT_EQ(DatabaseServerName("Shop", false, "SERVER1", 1), "KVPR SERVER1" + Blanks(8) + "Shop");
   EXPECT_EQ(DatabaseServerName("Shop", false, "", 5), "KVPR5LOCALBOX" + Blanks(7) + "Shop");
-  EXPECT_EQ(DatabaseServerName("A company name of 29 chars", false, "S", 5), "KVPR5S" + Blanks(14) + "A company name of 29");
+  EXPECT_EQ(DatabaseServerName("A company name of 29 chars", false, "S", 5),
+            "KVPR5S" + Blanks(14) + "A company name of 29");
   EXPECT_EQ(DatabaseServerName("", false, "SERVER1", 5), "");
   EXPECT_EQ(DatabaseServerName("Shop", false, "SERVER1", 0), "");
   // Longer computer names are not cut, so the company part no longer splits off correctly.

@@ -13,11 +13,14 @@ using testing::PauseRecorder;
 using testing::ScopedWorkstation;
 using testing::WorkstationBuilder;
 
-constexpr const char* kIni = "C:\\Documents and Settings\\All Users\\Application Data\\Norvex\\Ledgerwell Point of Sale 8.0\\Ini\\KVDBX.ini";
+constexpr const char* kIni =
+    "C:\\Documents and Settings\\All Users\\Application Data\\Norvex\\Ledgerwell Point of Sale 8.0\\Ini\\KVDBX.ini";
 constexpr const char* kShop = "C:\\Data\\Shop\\shop.db";
 constexpr const char* kSample = "C:\\Data\\Practice\\Sample\\sample.db";
 
-std::string Block8(const std::string& body) { return "<START VERSION 008 BLOCK>\r\n" + body + "<END VERSION 008 BLOCK>\r\n"; }
+std::string Block8(const std::string& body) {
+  return "<START VERSION 008 BLOCK>\r\n" + body + "<END VERSION 008 BLOCK>\r\n";
+}
 
 TEST(ClassifyConfigLine, FirstSectionNameContainedDecides) {
   struct Case {
@@ -57,7 +60,10 @@ TEST(ExtractVersionBlock, KeepsOnlyTheLinesOfTheBlock) {
       {"only a version 7 block", {"<START VERSION 007 BLOCK>", "[Run]", "x.db", "<END VERSION 007 BLOCK>"}, 5, {}},
       {"blanks around a marker", {" <START VERSION 008 BLOCK>", "[Run]", "<END VERSION 008 BLOCK>"}, 5, {}},
       {"generation 1 without block keeps its lines", {"[Run]", "old.db"}, 1, {"[Run]", "old.db"}},
-      {"generation 2 block number 5", {"<START VERSION 005 BLOCK>", "[Debug]", "<END VERSION 005 BLOCK>"}, 2, {"[Debug]"}},
+      {"generation 2 block number 5",
+       {"<START VERSION 005 BLOCK>", "[Debug]", "<END VERSION 005 BLOCK>"},
+       2,
+       {"[Debug]"}},
       {"unknown generation", {"[Run]"}, 9, {}},
   };
   for (const auto& c : cases) {
@@ -81,7 +87,8 @@ class ReadDatabaseConfigTest : public ::testing::Test {
 };
 
 TEST_F(ReadDatabaseConfigTest, ListsExistingDatabaseFilesInFileOrder) {
-  ASSERT_TRUE(Read(Block8(std::string("[Run]\r\n  ") + kSample + "  \r\nC:\\Data\\Gone\\gone.db\r\n" + kShop + "\r\n")));
+  ASSERT_TRUE(
+      Read(Block8(std::string("[Run]\r\n  ") + kSample + "  \r\nC:\\Data\\Gone\\gone.db\r\n" + kShop + "\r\n")));
   EXPECT_EQ(files_, (TStringList{kSample, kShop}));
   EXPECT_EQ(PickCompanyDatabase(files_, false), kShop);
   EXPECT_EQ(CompanyDataNameFromPath(PickCompanyDatabase(files_, false)), "Shop");
@@ -125,15 +132,17 @@ TEST_F(ReadDatabaseConfigTest, MarkersReversedOrOtherVersionGiveNoFiles) {
   EXPECT_TRUE(files_.empty());
   TStringList files{"x"};
   WorkstationBuilder b;
-  b.File(kIni, std::string("<START VERSION 007 BLOCK>\r\n[Run]\r\n") + kShop + "\r\n<END VERSION 007 BLOCK>\r\n").File(kShop);
+  b.File(kIni, std::string("<START VERSION 007 BLOCK>\r\n[Run]\r\n") + kShop + "\r\n<END VERSION 007 BLOCK>\r\n")
+      .File(kShop);
   ScopedWorkstation ws(b);
   ASSERT_TRUE(ReadDatabaseConfig(kIni, files, 5, false));
   EXPECT_TRUE(files.empty());
 }
 
 TEST_F(ReadDatabaseConfigTest, SettingsAndTheirRules) {
-  ASSERT_TRUE(Read(Block8("[TimeOut]\r\n20\r\n[PollTimeOut]\r\n500\r\n[Debug]\r\nyes\r\n[Data Port]\r\n47000\r\n"
-                          "[Practice Port]\r\nabc\r\n")));
+  ASSERT_TRUE(
+      Read(Block8("[TimeOut]\r\n20\r\n[PollTimeOut]\r\n500\r\n[Debug]\r\nyes\r\n[Data Port]\r\n47000\r\n"
+                  "[Practice Port]\r\nabc\r\n")));
   EXPECT_EQ(settings_.TimeOut, 100);
   EXPECT_EQ(settings_.PollTimeOut, 1000);
   EXPECT_TRUE(settings_.Debug);
@@ -142,7 +151,8 @@ TEST_F(ReadDatabaseConfigTest, SettingsAndTheirRules) {
 }
 
 TEST_F(ReadDatabaseConfigTest, LastLineWinsAndNumbersThatDoNotParseFallBack) {
-  ASSERT_TRUE(Read(Block8("[TimeOut]\r\n200\r\n75\r\n[PollTimeOut]\r\nlots\r\n[Debug]\r\n1\r\nno\r\n[Data Port]\r\nx\r\n")));
+  ASSERT_TRUE(
+      Read(Block8("[TimeOut]\r\n200\r\n75\r\n[PollTimeOut]\r\nlots\r\n[Debug]\r\n1\r\nno\r\n[Data Port]\r\nx\r\n")));
   EXPECT_EQ(settings_.TimeOut, 75);
   EXPECT_EQ(settings_.PollTimeOut, 5000);
   EXPECT_FALSE(settings_.Debug);

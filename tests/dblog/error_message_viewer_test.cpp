@@ -106,7 +106,8 @@ TEST_F(ErrorMessageViewerTest, CloseGivesOkAndEscDoesNotClose) {
 TEST(ErrorMessageViewer, FewerRowsAndOutOfRangeIndexes) {
   TErrorMessageViewer viewer;
   viewer.SetDefinitions(TranslatedErrors(), 1);
-  EXPECT_EQ(Titles(*viewer.lbxErrorMessages), (QStringList{"Database file already in use", "Transaction log file lost."}));
+  EXPECT_EQ(Titles(*viewer.lbxErrorMessages),
+            (QStringList{"Database file already in use", "Transaction log file lost."}));
   viewer.SetDefinitions(TranslatedErrors(), 99);
   EXPECT_EQ(viewer.lbxErrorMessages->count(), 4);
   viewer.SetDefinitions(TranslatedErrors(), -1);

@@ -32,10 +32,10 @@ TEST(LogDateFromName, ReadsTheDateAfterThePrefix) {
       {"SvrMsgs20081203_2.log", Date(2008, 12, 3)},
       {"C:\\Data\\Shop\\SvrMsgs20081201.log", Date(2008, 12, 1)},
       {"SvrMsgs2008.log", 0},
-      {"SvrMsgs20081301.log", 0},    // month 13
-      {"SvrMsgs20080230.log", 0},    // 30 February
-      {"SvrMsgs00001203.log", 0},    // year 0
-      {"SvrMsgs2008-1-3.log", 0},    // "-1" is not a month
+      {"SvrMsgs20081301.log", 0},  // month 13
+      {"SvrMsgs20080230.log", 0},  // 30 February
+      {"SvrMsgs00001203.log", 0},  // year 0
+      {"SvrMsgs2008-1-3.log", 0},  // "-1" is not a month
       {"SvrMsgsABCD1203.log", 0},
       {"SvrMsgs.log", 0},
       {"", 0},
@@ -107,7 +107,9 @@ const ScanCase kScanCases[] = {
     {"error before the last start",
      {"E. Cannot open transaction log file -- No such file or directory", "Database server started at 10:00"},
      ""},
-    {"error after a clean start", {"Running on Windows XP", "Database server started at 10:00", "E. later"}, "E. later"},
+    {"error after a clean start",
+     {"Running on Windows XP", "Database server started at 10:00", "E. later"},
+     "E. later"},
     {"lower-case error mark", {"DATABASE SERVER STARTED AT 10:00", "e. lower case"}, "e. lower case"},
     {"start text in other case ends the walk", {"E. old", "running ON windows 2000"}, ""},
     {"error line that also names the platform", {"E. Running on Windows failed"}, "E. Running on Windows failed"},

@@ -23,7 +23,8 @@ TEST(TryEncodeDate, DaysSinceThePlatformsOrigin) {
   ASSERT_TRUE(TryEncodeDate(9999, 12, 31, d));
   EXPECT_EQ(d, 2958465);
   ASSERT_TRUE(TryEncodeDate(2000, 2, 29, d));
-  for (auto [y, m, dd] : {std::tuple{1900, 2, 29}, {2008, 13, 1}, {2008, 0, 1}, {0, 1, 1}, {10000, 1, 1}, {2008, 4, 31}})
+  for (auto [y, m, dd] :
+       {std::tuple{1900, 2, 29}, {2008, 13, 1}, {2008, 0, 1}, {0, 1, 1}, {10000, 1, 1}, {2008, 4, 31}})
     EXPECT_FALSE(TryEncodeDate(y, m, dd, d)) << y << "-" << m << "-" << dd;
 }
 
@@ -47,9 +48,9 @@ TEST(FormatDateWithPattern, WindowsPatternLetters) {
     const char* pattern;
     const char* text;
   } const cases[] = {
-      {"M/d/yyyy", "12/3/2008"},       {"dd.MM.yyyy", "03.12.2008"},    {"yyyy-MM-dd", "2008-12-03"},
-      {"d/M/yy", "3/12/08"},           {"ddd, MMM d", "Wed, Dec 3"},    {"dddd d MMMM y", "Wednesday 3 December 8"},
-      {"'Day' d", "Day 3"},            {"d 'o''clock'", "3 o'clock"},   {"gg yyyy", "A.D. 2008"},
+      {"M/d/yyyy", "12/3/2008"}, {"dd.MM.yyyy", "03.12.2008"},  {"yyyy-MM-dd", "2008-12-03"},
+      {"d/M/yy", "3/12/08"},     {"ddd, MMM d", "Wed, Dec 3"},  {"dddd d MMMM y", "Wednesday 3 December 8"},
+      {"'Day' d", "Day 3"},      {"d 'o''clock'", "3 o'clock"}, {"gg yyyy", "A.D. 2008"},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatDateWithPattern(d, c.pattern), c.text) << c.pattern;
   EXPECT_EQ(FormatDateWithPattern(0, "dddd"), "Saturday");

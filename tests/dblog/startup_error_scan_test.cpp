@@ -24,18 +24,24 @@ std::optional<std::string> Scan(const std::string& path, std::size_t budget = kS
 }
 
 std::string RandomLog(std::mt19937& rng) {
-  static const char* const kPieces[] = {"E. fail", "e.x", "E", ".", "Database server started at 9",
-                                        "RUNNING ON WINDOWS", "Running on Win", "I. note", "x", ""};
+  static const char* const kPieces[] = {
+      "E. fail",        "e.x",     "E", ".", "Database server started at 9", "RUNNING ON WINDOWS",
+      "Running on Win", "I. note", "x", ""};
   static const char* const kBreaks[] = {"\r\n", "\n", "\r", "\n\r", "\r\r"};
   std::string text;
   const int pieces = std::uniform_int_distribution<int>(0, 40)(rng);
   for (int i = 0; i < pieces; ++i) {
     const int kind = std::uniform_int_distribution<int>(0, 12)(rng);
-    if (kind < 10) text += kPieces[kind];
-    else if (kind == 10) text += std::string(std::uniform_int_distribution<int>(1, 200000)(rng), 'f');  // long line
-    else if (kind == 11) text += '\0';
-    else text += "\xE9t\xE9";
-    if (std::uniform_int_distribution<int>(0, 3)(rng) != 0) text += kBreaks[std::uniform_int_distribution<int>(0, 4)(rng)];
+    if (kind < 10)
+      text += kPieces[kind];
+    else if (kind == 10)
+      text += std::string(std::uniform_int_distribution<int>(1, 200000)(rng), 'f');  // long line
+    else if (kind == 11)
+      text += '\0';
+    else
+      text += "\xE9t\xE9";
+    if (std::uniform_int_distribution<int>(0, 3)(rng) != 0)
+      text += kBreaks[std::uniform_int_distribution<int>(0, 4)(rng)];
   }
   return text;
 }

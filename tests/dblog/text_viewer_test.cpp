@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <QLabel>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
-#include <QWindow>
 #include <QTest>
+#include <QWindow>
 
 #include "dblog/database_actions.h"
 #include "dblog/frm_db_utils_problems.h"
-#include "support/modal.h"
 #include "pause_recorder.h"
+#include "support/modal.h"
 #include "support/workstation_builder.h"
 #include "ui/kit_settings.h"
 #include "ui/kvpos_bit_btn.h"

@@ -10,8 +10,10 @@ namespace {
 
 TEST(TranslatedErrors, RowsComeFromTheirStringResources) {
   const auto& t = TranslatedErrors();
-  const int ids[4][4] = {{65071, 65040, 65041, 65042}, {65043, 65044, 65045, 65046},
-                         {65047, 65048, 65049, 65050}, {65051, 65052, 65053, 65054}};
+  const int ids[4][4] = {{65071, 65040, 65041, 65042},
+                         {65043, 65044, 65045, 65046},
+                         {65047, 65048, 65049, 65050},
+                         {65051, 65052, 65053, 65054}};
   for (int r = 0; r < 4; ++r) {
     EXPECT_EQ(t[r].ErrorText, LoadResString(ids[r][0]));
     EXPECT_EQ(t[r].Title, LoadResString(ids[r][1]));

@@ -55,11 +55,17 @@ TEST_P(CatalogueRecords, KeepTheValidRecordsSortedByCode) {
   }
 }
 
-const std::string kNoArea = "<record><code>5</code><functionality>f</functionality><internal_message>m</internal_message></record>";
-const std::string kNoFunctionality = "<record><code>6</code><area>a</area><internal_message>m</internal_message></record>";
+const std::string kNoArea =
+    "<record><code>5</code><functionality>f</functionality><internal_message>m</internal_message></record>";
+const std::string kNoFunctionality =
+    "<record><code>6</code><area>a</area><internal_message>m</internal_message></record>";
 const std::string kNoInternal = "<record><code>7</code><area>a</area><functionality>f</functionality></record>";
-const std::string kEmptyArea = "<record><code>8</code><area></area><functionality>f</functionality><internal_message>m</internal_message></record>";
-const std::string kCapitalTags = "<record><CODE>9</CODE><area>a</area><functionality>f</functionality><internal_message>m</internal_message></record>";
+const std::string kEmptyArea =
+    "<record><code>8</code><area></area><functionality>f</functionality><internal_message>m</internal_message></"
+    "record>";
+const std::string kCapitalTags =
+    "<record><CODE>9</CODE><area>a</area><functionality>f</functionality><internal_message>m</internal_message></"
+    "record>";
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, CatalogueRecords,
@@ -69,19 +75,19 @@ INSTANTIATE_TEST_SUITE_P(
                     "<m>" + kNoArea + kNoFunctionality + kNoInternal + kEmptyArea + kCapitalTags + Record("0") +
                         Record("-4") + Record("abc") + Record("12") + "</m>",
                     {12}},
-        RecordsCase{"hex_and_blanks", "<m>" + Record("$10") + Record("0x11") + Record(" 18") + Record("19x") + "</m>",
+        RecordsCase{"hex_and_blanks",
+                    "<m>" + Record("$10") + Record("0x11") + Record(" 18") + Record("19x") + "</m>",
                     {16, 17, 18}},
         RecordsCase{"duplicates_stay", "<m>" + Record("4") + Record("4") + Record("3") + "</m>", {3, 4, 4}},
         // the first "record" starts the list; every later sibling is read, whatever its name
-        RecordsCase{"siblings", "<m>" + Record("1", "", "note") + Record("2") + "<!-- c -->" + Record("3", "", "other") +
-                                    "</m>",
+        RecordsCase{"siblings",
+                    "<m>" + Record("1", "", "note") + Record("2") + "<!-- c -->" + Record("3", "", "other") + "</m>",
                     {2, 3}},
         RecordsCase{"broken_after_some", "<m>" + Record("2") + Record("1") + "<record><code>3</code><area", {1, 2}},
         RecordsCase{"broken_before_first", "<m><record><code>1</code><are", {}},
         RecordsCase{"only_invalid", "<m>" + kNoArea + kNoInternal + "</m>", {}},
         RecordsCase{"no_record_element", "<m><entry><code>1</code></entry></m>", {}},
-        RecordsCase{"no_document_element", "<?xml version=\"1.0\"?>", {}},
-        RecordsCase{"not_xml", "just text", {}}),
+        RecordsCase{"no_document_element", "<?xml version=\"1.0\"?>", {}}, RecordsCase{"not_xml", "just text", {}}),
     [](const ::testing::TestParamInfo<RecordsCase>& info) { return info.param.name; });
 
 TEST(CatalogueFields, EveryTagFillsItsField) {
@@ -135,8 +141,8 @@ TEST_P(CatalogueFieldValues, AreReadAsThePlatformConvertsThem) {
 INSTANTIATE_TEST_SUITE_P(
     Values, CatalogueFieldValues,
     ::testing::Values(
-        FieldCase{"", -1, false, ""},                                   // absent
-        FieldCase{"<help_id>0</help_id>", -1, false, ""},               // 0 is no help context
+        FieldCase{"", -1, false, ""},                      // absent
+        FieldCase{"<help_id>0</help_id>", -1, false, ""},  // 0 is no help context
         FieldCase{"<help_id>seven</help_id>", -1, false, ""},
         FieldCase{"<help_id>-5</help_id><hide_code>2.5</hide_code>", -5, true, ""},
         FieldCase{"<hide_code>0</hide_code>", -1, false, ""}, FieldCase{"<hide_code>yes</hide_code>", -1, false, ""},

@@ -94,8 +94,8 @@ TEST_F(Messenger, InfoHasOneParagraphWithoutHeadings) {
   EXPECT_EQ(i.Paragraph1.Text, "Name missing.");
   EXPECT_EQ(i.Paragraph2.Heading, "");
   EXPECT_EQ(i.Paragraph2.Text, "");
-  EXPECT_FALSE(i.ShowCode);       // hide_code
-  EXPECT_EQ(i.HelpContext, 31);   // the catalogue's help id when the caller passes -1
+  EXPECT_FALSE(i.ShowCode);      // hide_code
+  EXPECT_EQ(i.HelpContext, 31);  // the catalogue's help id when the caller passes -1
   EXPECT_FALSE(i.ShowKBLink);
   m.ShowInfo(160001, 5);
   EXPECT_EQ(Last().HelpContext, 5);  // the caller's own help context wins
@@ -207,14 +207,14 @@ TEST_P(DontShowChoices, AreStoredOnlyWhenTickedAndNotCancelled) {
   EXPECT_EQ(m.ReadDontShowChoice(c.id), c.stored);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, DontShowChoices,
-    ::testing::Values(ChoiceCase{"ticked_ok", 160004, true, mrOk, "Never again", mrOk},
-                      ChoiceCase{"ticked_cancel", 160004, true, mrCancel, "Never again", 0},
-                      ChoiceCase{"unticked", 160004, false, mrOk, "Never again", 0},
-                      ChoiceCase{"ticked_abort", 160003, true, mrAbort, "Don't show this message again", mrAbort},
-                      ChoiceCase{"no_box", 160001, true, mrOk, nullptr, 0}),
-    [](const ::testing::TestParamInfo<ChoiceCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Answers, DontShowChoices,
+                         ::testing::Values(ChoiceCase{"ticked_ok", 160004, true, mrOk, "Never again", mrOk},
+                                           ChoiceCase{"ticked_cancel", 160004, true, mrCancel, "Never again", 0},
+                                           ChoiceCase{"unticked", 160004, false, mrOk, "Never again", 0},
+                                           ChoiceCase{"ticked_abort", 160003, true, mrAbort,
+                                                      "Don't show this message again", mrAbort},
+                                           ChoiceCase{"no_box", 160001, true, mrOk, nullptr, 0}),
+                         [](const ::testing::TestParamInfo<ChoiceCase>& info) { return info.param.name; });
 
 TEST_F(Messenger, OtherSettingsInTheFileAreKept) {
   std::filesystem::create_directories(dir.path() + "/settings");

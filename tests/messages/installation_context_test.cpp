@@ -66,7 +66,8 @@ TEST_P(MessageLibraries, LoadTheirCatalogueOnFirstUse) {
 INSTANTIATE_TEST_SUITE_P(
     Files, MessageLibraries,
     ::testing::Values(
-        LibraryCase{"shipped", ReadFile(RUDOZ_MESSAGE_LIBRARY), {160000, 160001, 160002, 160003, 160004, 160008}, false},
+        LibraryCase{
+            "shipped", ReadFile(RUDOZ_MESSAGE_LIBRARY), {160000, 160001, 160002, 160003, 160004, 160008}, false},
         LibraryCase{"broken_after_two", Fixture("broken_after_two"), {160000, 160001}, false},
         LibraryCase{"broken_before_first", Fixture("broken_before_first"), {}, true},
         LibraryCase{"empty_catalogue", Fixture("empty_catalogue"), {}, false},
@@ -118,9 +119,9 @@ TEST(InstallationContext, SettingsLiveWhereTheEnvironmentSays) {
   };
   const char* saved[3] = {std::getenv("RUDOZ_SETTINGS"), std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")};
   const std::string keep[3] = {saved[0] ? saved[0] : "", saved[1] ? saved[1] : "", saved[2] ? saved[2] : ""};
-  for (const Env& e : {Env{"/tmp/x/My.ini", "/cfg", "/home/u", "/tmp/x/My.ini"},
-                       Env{"", "/cfg", "/home/u", "/cfg/rudoz/Messages.ini"},
-                       Env{nullptr, nullptr, "/home/u", "/home/u/.config/rudoz/Messages.ini"}}) {
+  for (const Env& e :
+       {Env{"/tmp/x/My.ini", "/cfg", "/home/u", "/tmp/x/My.ini"}, Env{"", "/cfg", "/home/u", "/cfg/rudoz/Messages.ini"},
+        Env{nullptr, nullptr, "/home/u", "/home/u/.config/rudoz/Messages.ini"}}) {
     auto set = [](const char* name, const char* v) { v ? ::setenv(name, v, 1) : ::unsetenv(name); };
     set("RUDOZ_SETTINGS", e.settings);
     set("XDG_CONFIG_HOME", e.config);

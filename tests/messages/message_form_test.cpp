@@ -18,8 +18,8 @@
 #include "support/modal.h"
 #include "support/workstation_builder.h"
 #include "ui/fixed_check_box.h"
-#include "ui/res_bitmap.h"
 #include "ui/qt_text.h"
+#include "ui/res_bitmap.h"
 #include "ui/rich_label.h"
 
 namespace rudoz::messages {
@@ -129,7 +129,8 @@ void ExpectLayout(const TKVMessageDlgInfo& info, TKVMessageForm& form, const Uni
   std::vector<int> widths;
   int sum = 0;
   for (const TKVMessageDlgButton& b : specs) {
-    const bool glyph = b.Glyph == kGlyphShield || b.Glyph > 0 || (b.Glyph == kGlyphStandard && ButtonGlyphId(b.ModalResult));
+    const bool glyph =
+        b.Glyph == kGlyphShield || b.Glyph > 0 || (b.Glyph == kGlyphStandard && ButtonGlyphId(b.ModalResult));
     const int text = b.Caption.empty() ? 0 : QFontMetrics(bold).horizontalAdvance(ToQString(b.Caption));
     widths.push_back(std::max(text + (glyph ? 24 : 0) + 2 * u.h(6), u.h(64)));
     sum += widths.back();
@@ -149,7 +150,8 @@ void ExpectLayout(const TKVMessageDlgInfo& info, TKVMessageForm& form, const Uni
     const TKVMessageDlgButton& b = specs[static_cast<std::size_t>(i)];
     TKVMessageBitBtn* button = buttons[static_cast<std::size_t>(i)];
     EXPECT_EQ(button->objectName(), QStringLiteral("Button%1").arg(i));
-    EXPECT_EQ(button->geometry(), QRect(x, clientHeight - u.v(12) - u.v(24), widths[static_cast<std::size_t>(i)], u.v(24)))
+    EXPECT_EQ(button->geometry(),
+              QRect(x, clientHeight - u.v(12) - u.v(24), widths[static_cast<std::size_t>(i)], u.v(24)))
         << i;
     EXPECT_EQ(button->ModalResult(), b.ModalResult);
     EXPECT_EQ(FromQString(button->Caption()), b.Caption.empty() ? StandardCaption(b.ModalResult) : b.Caption);
@@ -190,15 +192,18 @@ INSTANTIATE_TEST_SUITE_P(
                    [](TKVMessageDlgInfo& i) {
                      i.ButtonCount = 5;
                      i.Buttons = {TKVMessageDlgButton{mrYes, kGlyphStandard, "Yes, and keep the data"},
-                                  {mrNo, 0, "No"}, {mrAll, kGlyphStandard, ""}, {mrRetry, 30112, ""},
+                                  {mrNo, 0, "No"},
+                                  {mrAll, kGlyphStandard, ""},
+                                  {mrRetry, 30112, ""},
                                   {mrCancel, kGlyphStandard, "Stop"}};
                    }},
         LayoutCase{"help", [](TKVMessageDlgInfo& i) { i.HelpContext = 0; }},
-        LayoutCase{"long_heading",
+        LayoutCase{"long_heading", [](TKVMessageDlgInfo& i) { i.Paragraph1.Heading = std::string(120, 'W'); }},
+        LayoutCase{"info_only",
                    [](TKVMessageDlgInfo& i) {
-                     i.Paragraph1.Heading = std::string(120, 'W');
+                     i.Paragraph1.Heading.clear();
+                     i.Paragraph2 = {};
                    }},
-        LayoutCase{"info_only", [](TKVMessageDlgInfo& i) { i.Paragraph1.Heading.clear(); i.Paragraph2 = {}; }},
         LayoutCase{"check_box", [](TKVMessageDlgInfo& i) { i.CheckBoxText = "Don't show this message again"; }},
         LayoutCase{"check_box_preset",
                    [](TKVMessageDlgInfo& i) {
@@ -343,8 +348,7 @@ TEST_F(MessageForm, HelpButtonAndF1AskForTheHelpContext) {
     w->findChild<TKVMessageBitBtn*>(QStringLiteral("Button0"))->click();
   });
   EXPECT_EQ(ShowMessageDlgInfo(info), mrOk);
-  EXPECT_EQ(platform::JournalEntries(),
-            (std::vector<std::string>{"WinHelp HELP_CONTEXT 0", "WinHelp HELP_CONTEXT 0"}));
+  EXPECT_EQ(platform::JournalEntries(), (std::vector<std::string>{"WinHelp HELP_CONTEXT 0", "WinHelp HELP_CONTEXT 0"}));
 
   platform::JournalClear();
   info.HelpContext = -1;

@@ -22,17 +22,17 @@ TEST_P(SafeFormatCases, FormatsOrGivesTheTextUnchanged) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, SafeFormatCases,
-    ::testing::Values(
-        Case{"Could not connect to %s.", {"KVPR5SERVER1"}, "Could not connect to KVPR5SERVER1."},
-        Case{"%0:s on %1:s, again %0:s", {"Shop", "SERVER1"}, "Shop on SERVER1, again Shop"},
-        Case{"Error %d: %s", {-100, "Database server not found"}, "Error -100: Database server not found"},
-        // texts that do not fit their arguments stand as they are
-        Case{"Could not connect to %s.", {}, "Could not connect to %s."},
-        Case{"Error %d", {"text"}, "Error %d"}, Case{"Name %s", {160000}, "Name %s"},
-        Case{"50% done", {}, "50% done"}, Case{"broken %", {1}, "broken %"},
-        Case{"%99999999999d", {1}, "%99999999999d"},
-        // extra arguments are ignored
-        Case{"plain", {"unused", 1}, "plain"}));
+    ::testing::Values(Case{"Could not connect to %s.", {"KVPR5SERVER1"}, "Could not connect to KVPR5SERVER1."},
+                      Case{"%0:s on %1:s, again %0:s", {"Shop", "SERVER1"}, "Shop on SERVER1, again Shop"},
+                      Case{
+                          "Error %d: %s", {-100, "Database server not found"}, "Error -100: Database server not found"},
+                      // texts that do not fit their arguments stand as they are
+                      Case{"Could not connect to %s.", {}, "Could not connect to %s."},
+                      Case{"Error %d", {"text"}, "Error %d"}, Case{"Name %s", {160000}, "Name %s"},
+                      Case{"50% done", {}, "50% done"}, Case{"broken %", {1}, "broken %"},
+                      Case{"%99999999999d", {1}, "%99999999999d"},
+                      // extra arguments are ignored
+                      Case{"plain", {"unused", 1}, "plain"}));
 
 struct InternalCase {
   std::int32_t id;

@@ -60,8 +60,8 @@ TEST(ShellStockIcon, TheIconGroupGivesItsPictureAtTheAskedSize) {
   const QImage shield = LoadIconResource(module, 78, 24);
   ASSERT_FALSE(shield.isNull());
   EXPECT_EQ(shield.size(), QSize(24, 24));
-  EXPECT_EQ(qAlpha(shield.pixel(0, 23)), 0);                  // transparent corner
-  EXPECT_GT(QColor(shield.pixel(6, 10)).blue(), 150);          // the blue quarter
+  EXPECT_EQ(qAlpha(shield.pixel(0, 23)), 0);               // transparent corner
+  EXPECT_GT(QColor(shield.pixel(6, 10)).blue(), 150);      // the blue quarter
   EXPECT_TRUE(LoadIconResource(module, 79, 24).isNull());  // no such group
   EXPECT_EQ(LoadIconResource(module, 78, 48).size(), QSize(48, 48));
   platform::Modules().FreeLibrary(module);

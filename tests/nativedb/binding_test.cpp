@@ -121,8 +121,7 @@ TEST_F(FakeLibraryTest, LoadFailuresNameTheFileOrDirectoryAndAreTriedAgain) {
     const char* path;
     const char* text;
   } cases[] = {
-      {"dblib10.dll", "",
-       "Could not load the Database Interface library (dblib10.dll,"},
+      {"dblib10.dll", "", "Could not load the Database Interface library (dblib10.dll,"},
       {"dblib10.dll", "C:\\Missing",
        "Could not find database library path (C:\\Missing\\,The system cannot find the file specified)"},
   };

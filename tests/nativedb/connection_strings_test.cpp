@@ -45,31 +45,30 @@ TEST_P(ParameterStrings, JoinTheNonEmptyParts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Logins, ParameterStrings,
-    ::testing::Values(
-        StringCase{{"SHOP", "C:\\Data\\Shop.db", "dba", "", "links=tcpip", ""},
-                   9,
-                   "eng=SHOP;links=tcpip;dbn=Shop;uid=dba",
-                   "eng=SHOP;dbf=C:\\Data\\Shop.db;dbn=Shop",
-                   "eng=SHOP;dbf=C:\\Data\\Shop.db;dbn=Shop"},
-        StringCase{{"SHOP", "C:\\Data\\Shop.db", "dba", "sql", "links=tcpip", "-c 8m"},
-                   5,
-                   "eng=SHOP;links=tcpip;dbn=Shop;uid=dba;pwd=sql",
-                   "-c 8m;eng=SHOP",
-                   "eng=SHOP;dbf=C:\\Data\\Shop.db;dbn=Shop"},
-        // No engine name: the database name stands in; blank user and password leave no parts.
-        StringCase{{"  ", "..\\data\\Shop.db", " ", "", "", ""},
-                   6,
-                   "eng=Shop;dbn=Shop",
-                   "eng=Shop;dbf=..\\data\\Shop.db;dbn=Shop",
-                   "eng=Shop;dbf=..\\data\\Shop.db;dbn=Shop"},
-        // No client parameters and no engine at all: no leading separator.
-        StringCase{{"", "", "dba", "sql", "", ""}, 9, "uid=dba;pwd=sql", "", ""},
-        // The untrimmed value is what goes in.
-        StringCase{{" E1 ", "Shop", "", "", " links=shmem ", ""},
-                   9,
-                   "eng= E1 ; links=shmem ;dbn=Shop",
-                   "eng= E1 ;dbf=Shop;dbn=Shop",
-                   "eng= E1 ;dbf=Shop;dbn=Shop"}));
+    ::testing::Values(StringCase{{"SHOP", "C:\\Data\\Shop.db", "dba", "", "links=tcpip", ""},
+                                 9,
+                                 "eng=SHOP;links=tcpip;dbn=Shop;uid=dba",
+                                 "eng=SHOP;dbf=C:\\Data\\Shop.db;dbn=Shop",
+                                 "eng=SHOP;dbf=C:\\Data\\Shop.db;dbn=Shop"},
+                      StringCase{{"SHOP", "C:\\Data\\Shop.db", "dba", "sql", "links=tcpip", "-c 8m"},
+                                 5,
+                                 "eng=SHOP;links=tcpip;dbn=Shop;uid=dba;pwd=sql",
+                                 "-c 8m;eng=SHOP",
+                                 "eng=SHOP;dbf=C:\\Data\\Shop.db;dbn=Shop"},
+                      // No engine name: the database name stands in; blank user and password leave no parts.
+                      StringCase{{"  ", "..\\data\\Shop.db", " ", "", "", ""},
+                                 6,
+                                 "eng=Shop;dbn=Shop",
+                                 "eng=Shop;dbf=..\\data\\Shop.db;dbn=Shop",
+                                 "eng=Shop;dbf=..\\data\\Shop.db;dbn=Shop"},
+                      // No client parameters and no engine at all: no leading separator.
+                      StringCase{{"", "", "dba", "sql", "", ""}, 9, "uid=dba;pwd=sql", "", ""},
+                      // The untrimmed value is what goes in.
+                      StringCase{{" E1 ", "Shop", "", "", " links=shmem ", ""},
+                                 9,
+                                 "eng= E1 ; links=shmem ;dbn=Shop",
+                                 "eng= E1 ;dbf=Shop;dbn=Shop",
+                                 "eng= E1 ;dbf=Shop;dbn=Shop"}));
 
 TEST(PingEngineName, TakesTheEngineOrTheWholeString) {
   struct {

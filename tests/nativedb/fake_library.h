@@ -36,7 +36,8 @@ class FakeLibraryTest : public ::testing::Test {
   }
   static fakedb::State& State(TAsaSession& s) {
     s.EnsureInterface();
-    auto fn = reinterpret_cast<fakedb::State* (*)()>(platform::Modules().GetProcAddress(s.LibraryHandle(), "fakedb_state"));
+    auto fn =
+        reinterpret_cast<fakedb::State* (*)()>(platform::Modules().GetProcAddress(s.LibraryHandle(), "fakedb_state"));
     return *fn();
   }
   // A session on the fake with the usual login, not yet connected.

@@ -1,8 +1,9 @@
-#include "nativedb/blob_stream.h"
 #include "nativedb/field_defs.h"
-#include "nativedb/native_exception.h"
 
 #include <gtest/gtest.h>
+
+#include "nativedb/blob_stream.h"
+#include "nativedb/native_exception.h"
 
 namespace rudoz::nativedb {
 namespace {

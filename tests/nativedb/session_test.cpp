@@ -71,27 +71,51 @@ INSTANTIATE_TEST_SUITE_P(
     Servers, ConnectSequence,
     ::testing::Values(
         ConnectCase{"client", "fakedb_v10", stClient, {}, 0, 0, {kConn}, 0},
-        ConnectCase{"client, invalid login, old library stops the engine", "fakedb_v5", stClient, {-103}, 0, 0,
-                    {kConn, kStop}, -103},
+        ConnectCase{"client, invalid login, old library stops the engine",
+                    "fakedb_v5",
+                    stClient,
+                    {-103},
+                    0,
+                    0,
+                    {kConn, kStop},
+                    -103},
         ConnectCase{"client, invalid login", "fakedb_v10", stClient, {-103}, 0, 0, {kConn}, -103},
         ConnectCase{"server", "fakedb_v10", stServer, {}, 0, 0, {kStart10, kConn}, 0},
         ConnectCase{"server already running", "fakedb_v10", stServer, {}, -96, 0, {kStart10, kStartDb, kConn}, 0},
-        ConnectCase{"server already running, connect fails: not ours to stop", "fakedb_v10", stServer, {-103}, -96,
-                    0, {kStart10, kStartDb, kConn}, -103},
-        ConnectCase{"server started, connect fails: stopped again", "fakedb_v10", stServer, {-103}, 0, 0,
-                    {kStart10, kConn, kStop}, -103},
-        ConnectCase{"old server starts the database itself", "fakedb_v5", stServer, {}, 0, 0,
-                    {kStart5, kStartDb, kConn}, 0},
-        ConnectCase{"old server, database already there", "fakedb_v5", stServer, {}, 0, -816,
-                    {kStart5, kStartDb, kConn}, 0},
-        ConnectCase{"old server, database start fails", "fakedb_v5", stServer, {}, 0, -82, {kStart5, kStartDb, kStop},
-                    -82},
+        ConnectCase{"server already running, connect fails: not ours to stop",
+                    "fakedb_v10",
+                    stServer,
+                    {-103},
+                    -96,
+                    0,
+                    {kStart10, kStartDb, kConn},
+                    -103},
+        ConnectCase{"server started, connect fails: stopped again",
+                    "fakedb_v10",
+                    stServer,
+                    {-103},
+                    0,
+                    0,
+                    {kStart10, kConn, kStop},
+                    -103},
+        ConnectCase{
+            "old server starts the database itself", "fakedb_v5", stServer, {}, 0, 0, {kStart5, kStartDb, kConn}, 0},
+        ConnectCase{
+            "old server, database already there", "fakedb_v5", stServer, {}, 0, -816, {kStart5, kStartDb, kConn}, 0},
+        ConnectCase{
+            "old server, database start fails", "fakedb_v5", stServer, {}, 0, -82, {kStart5, kStartDb, kStop}, -82},
         ConnectCase{"server start fails", "fakedb_v10", stServer, {}, -80, 0, {kStart10}, -80},
         ConnectCase{"workgroup finds the server", "fakedb_v10", stWorkgroup, {}, 0, 0, {kConn}, 0},
-        ConnectCase{"workgroup starts the server", "fakedb_v10", stWorkgroup, {-100}, 0, 0, {kConn, kStart10, kConn},
-                    0},
-        ConnectCase{"workgroup, database not started", "fakedb_v10", stWorkgroup, {-77, -103}, -96, 0,
-                    {kConn, kStart10, kStartDb, kConn}, -103},
+        ConnectCase{
+            "workgroup starts the server", "fakedb_v10", stWorkgroup, {-100}, 0, 0, {kConn, kStart10, kConn}, 0},
+        ConnectCase{"workgroup, database not started",
+                    "fakedb_v10",
+                    stWorkgroup,
+                    {-77, -103},
+                    -96,
+                    0,
+                    {kConn, kStart10, kStartDb, kConn},
+                    -103},
         ConnectCase{"workgroup, invalid login", "fakedb_v10", stWorkgroup, {-103}, 0, 0, {kConn}, -103}));
 
 TEST_F(FakeLibraryTest, WorkgroupConnectWaitsForTheMachineWideMutex) {
@@ -220,10 +244,10 @@ TEST_F(FakeLibraryTest, CallbacksReachTheirSessionWithTheirShapes) {
 
   st.calls.clear();
   s.Disconnect();
-  EXPECT_EQ(st.calls, (std::vector<std::string>{"dbpp_commit", "db_string_disconnect null", "db_register_a_callback 9 off",
-                                                "db_register_a_callback 8 off", "db_register_a_callback 7 off",
-                                                "db_register_a_callback 0 off", "db_register_a_callback 2 off",
-                                                "db_register_a_callback 1 off"}));
+  EXPECT_EQ(st.calls, (std::vector<std::string>{"dbpp_commit", "db_string_disconnect null",
+                                                "db_register_a_callback 9 off", "db_register_a_callback 8 off",
+                                                "db_register_a_callback 7 off", "db_register_a_callback 0 off",
+                                                "db_register_a_callback 2 off", "db_register_a_callback 1 off"}));
 }
 
 TEST_F(FakeLibraryTest, TransactionsPingInformationAndHandles) {

@@ -57,11 +57,9 @@ TEST_F(SqlTest, BlockFetchesAreCountedOnTheLibrarySide) {
     bool longColumn;
     std::vector<int> delivered;  // per array fetch, after walking the whole result
   } cases[] = {
-      {3, 25, false, {3, 0}},                 // one call, then rows per fetch shrink to 3
-      {60, 25, false, {25, 25, 10, 0}},
-      {4, 25, true, {1, 1, 1, 1, 0}},         // a long column: one row a call
-      {1000, 1000, false, {1000, 0}},
-      {0, 25, false, {0}},
+      {3, 25, false, {3, 0}},                                            // one call, then rows per fetch shrink to 3
+      {60, 25, false, {25, 25, 10, 0}}, {4, 25, true, {1, 1, 1, 1, 0}},  // a long column: one row a call
+      {1000, 1000, false, {1000, 0}},   {0, 25, false, {0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.rows);
@@ -273,8 +271,8 @@ TEST_F(SqlTest, ParametersBindFromVariantsOrOneVariantArray) {
                         Variant(std::int64_t{1} << 40),
                         Variant::Currency(1.5)};
   ASSERT_TRUE(q_.ExecuteStatement(values));
-  std::vector<std::string> want = {"5", "abc", "2.500000", "bit1", "ts0-0-0 8:30", "NULL", "bin2", "1099511627776",
-                                   "1.500000"};
+  std::vector<std::string> want = {"5",    "abc",  "2.500000",      "bit1",    "ts0-0-0 8:30",
+                                   "NULL", "bin2", "1099511627776", "1.500000"};
   EXPECT_EQ(st_->executeParams.back(), want);
   ASSERT_TRUE(q_.ExecuteStatement({Variant(values)}));  // the same, as one array
   EXPECT_EQ(st_->executeParams.back(), want);

@@ -59,12 +59,13 @@ TEST(ParameterTypes, FollowTheVariantKind) {
     VarType var;
     TNativeFieldType field;
     int size;
-  } cases[] = {{VarType::SmallInt, nftInteger, 4}, {VarType::Integer, nftInteger, 4},  {VarType::ShortInt, nftInteger, 4},
-               {VarType::Byte, nftInteger, 4},     {VarType::Word, nftInteger, 4},     {VarType::Single, nftFloat, 8},
-               {VarType::Double, nftFloat, 8},     {VarType::LongWord, nftFloat, 8},   {VarType::Currency, nftCurrency, 8},
-               {VarType::Date, nftDateTime, 14},   {VarType::OleStr, nftString, 8193}, {VarType::String, nftString, 8193},
-               {VarType::Boolean, nftBoolean, 1},  {VarType::Int64, nftLargeInt, 8},   {VarType::ByteArray, nftBytes, 32767},
-               {VarType::Null, nftUnknown, 0},     {VarType::Empty, nftUnknown, 0},    {VarType::VariantArray, nftUnknown, 0}};
+  } cases[] = {
+      {VarType::SmallInt, nftInteger, 4}, {VarType::Integer, nftInteger, 4},  {VarType::ShortInt, nftInteger, 4},
+      {VarType::Byte, nftInteger, 4},     {VarType::Word, nftInteger, 4},     {VarType::Single, nftFloat, 8},
+      {VarType::Double, nftFloat, 8},     {VarType::LongWord, nftFloat, 8},   {VarType::Currency, nftCurrency, 8},
+      {VarType::Date, nftDateTime, 14},   {VarType::OleStr, nftString, 8193}, {VarType::String, nftString, 8193},
+      {VarType::Boolean, nftBoolean, 1},  {VarType::Int64, nftLargeInt, 8},   {VarType::ByteArray, nftBytes, 32767},
+      {VarType::Null, nftUnknown, 0},     {VarType::Empty, nftUnknown, 0},    {VarType::VariantArray, nftUnknown, 0}};
   for (const auto& c : cases) {
     EXPECT_EQ(FieldTypeOfVariant(c.var), c.field) << static_cast<int>(c.var);
     EXPECT_EQ(ParamSize(c.field), c.size) << static_cast<int>(c.var);
@@ -80,8 +81,8 @@ TEST(Timestamp, LayoutAndRoundTrip) {
   SqlTimestamp ts = DateTimeToTimestamp(dt, nftDateTime);
   std::uint8_t raw[14] = {};
   WriteTimestamp(raw, ts);
-  const std::uint8_t want[14] = {0xD8, 0x07, 11, 3 /* Wednesday */, 0x51, 0x01 /* day 337 */, 3, 14, 5, 9,
-                                 0x90, 0xD0, 0x03, 0x00 /* 250000 us */};
+  const std::uint8_t want[14] = {0xD8, 0x07, 11,  3 /* Wednesday */, 0x51, 0x01 /* day 337 */, 3, 14, 5, 9, 0x90,
+                                 0xD0, 0x03, 0x00 /* 250000 us */};
   for (int i = 0; i < 14; ++i) EXPECT_EQ(raw[i], want[i]) << "byte " << i;
   EXPECT_NEAR(TimestampToDateTime(ReadTimestamp(raw)), dt, 1e-9);
 }
@@ -107,12 +108,12 @@ TEST(Timestamp, InvalidPartsCountAsZero) {
     double want;
   } cases[] = {
       {{2008, 1, 0, 0, 29, 12, 0, 0, 0}, EncodeDate(2008, 2, 29) + EncodeTime(12, 0, 0, 0)},
-      {{2007, 1, 0, 0, 29, 12, 0, 0, 0}, EncodeTime(12, 0, 0, 0)},        // no 29 February
-      {{2008, 12, 0, 0, 1, 0, 0, 0, 0}, 0},                                // month 12 is out of range
-      {{0, 0, 0, 0, 0, 10, 0, 0, 0}, EncodeTime(10, 0, 0, 0)},             // time alone
-      {{2008, 0, 0, 0, 1, 24, 0, 0, 0}, EncodeDate(2008, 1, 1)},           // hour 24
-      {{2008, 0, 0, 0, 1, 1, 0, 0, 1000000}, EncodeDate(2008, 1, 1)},      // too many microseconds
-      {{10000, 0, 0, 0, 1, 0, 0, 0, 999999}, EncodeTime(0, 0, 0, 999)},    // year 10000
+      {{2007, 1, 0, 0, 29, 12, 0, 0, 0}, EncodeTime(12, 0, 0, 0)},       // no 29 February
+      {{2008, 12, 0, 0, 1, 0, 0, 0, 0}, 0},                              // month 12 is out of range
+      {{0, 0, 0, 0, 0, 10, 0, 0, 0}, EncodeTime(10, 0, 0, 0)},           // time alone
+      {{2008, 0, 0, 0, 1, 24, 0, 0, 0}, EncodeDate(2008, 1, 1)},         // hour 24
+      {{2008, 0, 0, 0, 1, 1, 0, 0, 1000000}, EncodeDate(2008, 1, 1)},    // too many microseconds
+      {{10000, 0, 0, 0, 1, 0, 0, 0, 999999}, EncodeTime(0, 0, 0, 999)},  // year 10000
   };
   for (const auto& c : cases) EXPECT_NEAR(TimestampToDateTime(c.ts), c.want, 1e-9);
 }

@@ -17,10 +17,25 @@ TEST(StrToInt, AcceptsThePlatformsForms) {
     const char* text;
     std::optional<std::int32_t> value;
   } cases[] = {
-      {"0", 0}, {"42", 42}, {"-7", -7}, {"+7", 7}, {"  12", 12}, {"$FF", 255}, {"0x10", 16}, {"x1F", 31},
-      {"$FFFFFFFF", -1}, {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1},
-      {"2147483648", std::nullopt}, {"", std::nullopt}, {"12 ", std::nullopt}, {"1.5", std::nullopt},
-      {"abc", std::nullopt}, {"-", std::nullopt}, {"$", std::nullopt}, {"99999999999999999999", std::nullopt},
+      {"0", 0},
+      {"42", 42},
+      {"-7", -7},
+      {"+7", 7},
+      {"  12", 12},
+      {"$FF", 255},
+      {"0x10", 16},
+      {"x1F", 31},
+      {"$FFFFFFFF", -1},
+      {"2147483647", 2147483647},
+      {"-2147483648", -2147483647 - 1},
+      {"2147483648", std::nullopt},
+      {"", std::nullopt},
+      {"12 ", std::nullopt},
+      {"1.5", std::nullopt},
+      {"abc", std::nullopt},
+      {"-", std::nullopt},
+      {"$", std::nullopt},
+      {"99999999999999999999", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(TryStrToInt(c.text), c.value) << c.text;
   EXPECT_EQ(StrToIntDef("nope", 8), 8);
@@ -36,9 +51,13 @@ TEST(ColorNames, NamesAndNumbers) {
     const char* text;
     std::optional<TColor> color;
   } cases[] = {
-      {"clRed", 0x0000FF}, {"CLRED", 0x0000FF}, {"clNavy", 0x800000}, {"clBtnFace", 0x8000000F},
-      {"clBtnShadow", 0x80000010}, {"clWindowFrame", 0x80000006}, {"clLtGray", 0xC0C0C0}, {"clNone", 0x1FFFFFFF},
-      {"$00FF8000", 0x00FF8000}, {"255", 0xFF}, {"clPink", std::nullopt}, {"", std::nullopt}, {"$GG", std::nullopt},
+      {"clRed", 0x0000FF},         {"CLRED", 0x0000FF},
+      {"clNavy", 0x800000},        {"clBtnFace", 0x8000000F},
+      {"clBtnShadow", 0x80000010}, {"clWindowFrame", 0x80000006},
+      {"clLtGray", 0xC0C0C0},      {"clNone", 0x1FFFFFFF},
+      {"$00FF8000", 0x00FF8000},   {"255", 0xFF},
+      {"clPink", std::nullopt},    {"", std::nullopt},
+      {"$GG", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(StringToColor(c.text), c.color) << c.text;
   EXPECT_EQ(ColorToString(0xC0C0C0), "clSilver");  // the first name of a number

@@ -22,7 +22,9 @@ TEST(Cp1252, MapsTheHighRangeAsWindowsDoes) {
 TEST(Cp1252, UnmappableAndInvalidBecomeQuestionMarks) {
   EXPECT_EQ(FromUtf16(u"a\u4E2Db"), "a?b");
   EXPECT_EQ(FromUtf16(u"\U0001F600"), "?");
-  EXPECT_EQ(FromUtf8("a\xFF" "b\xE2\x82"), "a?b??");
+  EXPECT_EQ(FromUtf8("a\xFF"
+                     "b\xE2\x82"),
+            "a?b??");
 }
 
 }  // namespace

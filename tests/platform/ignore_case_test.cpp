@@ -8,7 +8,11 @@ namespace {
 TEST(IgnoreCase, FoldsTheLettersOfTheCodePage) {
   EXPECT_EQ(FoldCase("kvdbx.ini \xE9\x9A\xFF\xF7\xDF"), "KVDBX.INI \xC9\x8A\x9F\xF7\xDF");  // é š ÿ stay ÷ ß
   EXPECT_TRUE(EqualsIgnoreCase("Practice", "PRACTICE"));
-  EXPECT_TRUE(EqualsIgnoreCase("\xDC" "bung", "\xFC" "BUNG"));  // Übung
+  EXPECT_TRUE(
+      EqualsIgnoreCase("\xDC"
+                       "bung",
+                       "\xFC"
+                       "BUNG"));  // Übung
   EXPECT_FALSE(EqualsIgnoreCase("Practice", "Practise"));
   EXPECT_FALSE(EqualsIgnoreCase("[", "{"));  // not letters, never folded into each other
   EXPECT_TRUE(StartsWithIgnoreCase("e. error", "E."));

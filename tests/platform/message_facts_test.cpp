@@ -29,8 +29,8 @@ TEST_P(MessageFacts, ComeFromTheWorkstationOrTheDefaults) {
 
 INSTANTIATE_TEST_SUITE_P(Facts, MessageFacts,
                          ::testing::Values(Case{"", "Tahoma", 8, true},
-                                           Case{"[System]\nMessageFont=Segoe UI,9\n[Network]\nInternet=0\n", "Segoe UI", 9,
-                                                false},
+                                           Case{"[System]\nMessageFont=Segoe UI,9\n[Network]\nInternet=0\n", "Segoe UI",
+                                                9, false},
                                            Case{"[System]\nMessageFont=MS Sans Serif , 10\n[Network]\nInternet=1\n",
                                                 "MS Sans Serif", 10, true}));
 

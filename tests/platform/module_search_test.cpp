@@ -1,8 +1,8 @@
 // Loading libraries by bare name inside the workstation, in Windows' order, and the current
 // directory and search path that go with it.
-#include <filesystem>
-
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "platform/errors.h"
 #include "platform/platform.h"
@@ -30,8 +30,9 @@ class ModuleSearch : public ::testing::Test {
 
 TEST_F(ModuleSearch, BareNamesAreFoundInWindowsOrderAndNowhereElse) {
   builder_.Ini(std::string("[System]\nProgramDir=") + kProgramDir + "\n");
-  builder_.Reg("[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment]\n"
-               "\"Path\"=\"%SystemRoot%\\\\Tools; C:\\\\Vendor\\\\Bin\\\\ \"\n");
+  builder_.Reg(
+      "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment]\n"
+      "\"Path\"=\"%SystemRoot%\\\\Tools; C:\\\\Vendor\\\\Bin\\\\ \"\n");
   builder_.Dir("C:\\Work");
   Place(std::string(kProgramDir) + "\\first.dll");
   Place("C:\\Windows\\System32\\first.dll");
@@ -55,7 +56,7 @@ TEST_F(ModuleSearch, BareNamesAreFoundInWindowsOrderAndNowhereElse) {
       {"first.dll", "C:\\Program Files\\Shop\\first.dll"},  // the program directory before System32
       {"SECOND.DLL", "C:\\Work\\SECOND.DLL"},               // the current directory
       {"third.dll", "C:\\Windows\\System32\\third.dll"},
-      {"fourth.dll", "C:\\Windows\\Tools\\fourth.dll"},     // PATH, %SystemRoot% expanded
+      {"fourth.dll", "C:\\Windows\\Tools\\fourth.dll"},  // PATH, %SystemRoot% expanded
       {"fifth.dll", "C:\\Vendor\\Bin\\fifth.dll"},
       {"sixth.dll", ""},
   };
@@ -68,7 +69,8 @@ TEST_F(ModuleSearch, BareNamesAreFoundInWindowsOrderAndNowhereElse) {
       modules.FreeLibrary(h);
     } else {
       EXPECT_EQ(error, platform::ERROR_MOD_NOT_FOUND);
-      EXPECT_EQ(platform::SystemErrorText(platform::HResultFromWin32(error)), "The specified module could not be found");
+      EXPECT_EQ(platform::SystemErrorText(platform::HResultFromWin32(error)),
+                "The specified module could not be found");
     }
   }
   // Without an extension ".dll" is meant; a path with a directory part names exactly one file.

@@ -48,8 +48,9 @@ TEST(Modules, FilesThatAreNoLibraryDoNotLoad) {
     const char* path;
     LONG error;
   };
-  for (const Case& c : {Case{"C:\\Lib\\notes.dll", ERROR_BAD_EXE_FORMAT}, Case{"C:\\Lib\\half.dll", ERROR_BAD_EXE_FORMAT},
-                        Case{"C:\\Lib\\missing.dll", ERROR_MOD_NOT_FOUND}}) {
+  for (const Case& c :
+       {Case{"C:\\Lib\\notes.dll", ERROR_BAD_EXE_FORMAT}, Case{"C:\\Lib\\half.dll", ERROR_BAD_EXE_FORMAT},
+        Case{"C:\\Lib\\missing.dll", ERROR_MOD_NOT_FOUND}}) {
     LONG error = 0;
     EXPECT_EQ(Modules().LoadLibrary(c.path, error), nullptr) << c.path;
     EXPECT_EQ(error, c.error) << c.path;

@@ -50,29 +50,31 @@ TEST_P(FindPeResourceCases, FindsByNumberAndByName) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Resources, FindPeResourceCases,
-    ::testing::Values(Lookup{RT_RCDATA, ResourceName(242), ERROR_SUCCESS, "<messages/>"},
-                      Lookup{RT_RCDATA, ResourceName("#242"), ERROR_SUCCESS, "<messages/>"},
-                      Lookup{"#10", ResourceName(242), ERROR_SUCCESS, "<messages/>"},
-                      Lookup{RT_RCDATA, ResourceName(7), ERROR_SUCCESS, ""},
-                      Lookup{RT_RCDATA, ResourceName("CATALOGUE"), ERROR_SUCCESS, "named"},
-                      Lookup{RT_RCDATA, ResourceName("catalogue"), ERROR_SUCCESS, "named"},
-                      Lookup{RT_RCDATA, ResourceName("\xE9t\xC9"), ERROR_SUCCESS, "accented"},
-                      Lookup{"pictures", ResourceName(3), ERROR_SUCCESS, "picture"},
-                      Lookup{RT_RCDATA, std::nullopt, ERROR_SUCCESS, "named"},  // names come first
-                      Lookup{RT_RCDATA, ResourceName(243), ERROR_RESOURCE_NAME_NOT_FOUND, ""},
-                      Lookup{RT_RCDATA, ResourceName("#"), ERROR_RESOURCE_NAME_NOT_FOUND, ""},
-                      Lookup{RT_RCDATA, ResourceName("Catalog"), ERROR_RESOURCE_NAME_NOT_FOUND, ""},
-                      Lookup{"#3", ResourceName(3), ERROR_RESOURCE_TYPE_NOT_FOUND, ""},
-                      Lookup{14, ResourceName(1), ERROR_RESOURCE_TYPE_NOT_FOUND, ""}));
+INSTANTIATE_TEST_SUITE_P(Resources, FindPeResourceCases,
+                         ::testing::Values(Lookup{RT_RCDATA, ResourceName(242), ERROR_SUCCESS, "<messages/>"},
+                                           Lookup{RT_RCDATA, ResourceName("#242"), ERROR_SUCCESS, "<messages/>"},
+                                           Lookup{"#10", ResourceName(242), ERROR_SUCCESS, "<messages/>"},
+                                           Lookup{RT_RCDATA, ResourceName(7), ERROR_SUCCESS, ""},
+                                           Lookup{RT_RCDATA, ResourceName("CATALOGUE"), ERROR_SUCCESS, "named"},
+                                           Lookup{RT_RCDATA, ResourceName("catalogue"), ERROR_SUCCESS, "named"},
+                                           Lookup{RT_RCDATA, ResourceName("\xE9t\xC9"), ERROR_SUCCESS, "accented"},
+                                           Lookup{"pictures", ResourceName(3), ERROR_SUCCESS, "picture"},
+                                           Lookup{RT_RCDATA, std::nullopt, ERROR_SUCCESS, "named"},  // names come first
+                                           Lookup{RT_RCDATA, ResourceName(243), ERROR_RESOURCE_NAME_NOT_FOUND, ""},
+                                           Lookup{RT_RCDATA, ResourceName("#"), ERROR_RESOURCE_NAME_NOT_FOUND, ""},
+                                           Lookup{RT_RCDATA, ResourceName("Catalog"), ERROR_RESOURCE_NAME_NOT_FOUND,
+                                                  ""},
+                                           Lookup{"#3", ResourceName(3), ERROR_RESOURCE_TYPE_NOT_FOUND, ""},
+                                           Lookup{14, ResourceName(1), ERROR_RESOURCE_TYPE_NOT_FOUND, ""}));
 
 TEST(PeResources, WithoutResourceSectionOrPeImageNothingIsFound) {
   LONG error = 0;
   EXPECT_FALSE(FindPeResource(tools::BuildResourceDll({}), RT_RCDATA, ResourceName(242), error));
   EXPECT_EQ(error, ERROR_RESOURCE_DATA_NOT_FOUND);
   EXPECT_TRUE(IsPeImage(tools::BuildResourceDll({})));
-  for (std::string_view bytes : {std::string_view(""), std::string_view("MZ"), std::string_view("\x7F" "ELF")}) {
+  for (std::string_view bytes : {std::string_view(""), std::string_view("MZ"),
+                                 std::string_view("\x7F"
+                                                  "ELF")}) {
     EXPECT_FALSE(FindPeResource(bytes, RT_RCDATA, ResourceName(242), error));
     EXPECT_EQ(error, ERROR_BAD_EXE_FORMAT);
     EXPECT_FALSE(IsPeImage(bytes));

@@ -2,7 +2,6 @@
 #include "platform/profile.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -54,19 +53,19 @@ TEST_P(ProfileWrites, ChangeOnlyTheirValue) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ProfileWrites,
-    ::testing::Values(
-        WriteCase{"new_file", nullptr, "160004", "6", "[Messages]\r\n160004=6\r\n"},
-        WriteCase{"empty_file", "", "1", "2", "[Messages]\r\n1=2\r\n"},
-        WriteCase{"new_section", "[Other]\r\nA=1\r\n", "1", "2", "[Other]\r\nA=1\r\n[Messages]\r\n1=2\r\n"},
-        WriteCase{"no_final_break", "[Other]\nA=1", "1", "2", "[Other]\nA=1\n[Messages]\n1=2\n"},
-        WriteCase{"replace_value", "[messages]\r\n 160004 = 1 \r\n160005=2\r\n", "160004", "6",
-                  "[messages]\r\n160004=6\r\n160005=2\r\n"},
-        WriteCase{"add_at_section_end", "[Messages]\r\n1=2\r\n\r\n[Other]\r\nA=1\r\n", "3", "4",
-                  "[Messages]\r\n1=2\r\n3=4\r\n\r\n[Other]\r\nA=1\r\n"},
-        WriteCase{"key_in_other_section_untouched", "[Other]\r\n3=9\r\n[Messages]\r\n", "3", "4",
-                  "[Other]\r\n3=9\r\n[Messages]\r\n3=4\r\n"},
-        WriteCase{"comments_and_junk_kept", "; mine\r\njunk line\r\n[Messages]\r\n;3=1\r\n", "3", "4",
-                  "; mine\r\njunk line\r\n[Messages]\r\n;3=1\r\n3=4\r\n"}),
+    ::testing::Values(WriteCase{"new_file", nullptr, "160004", "6", "[Messages]\r\n160004=6\r\n"},
+                      WriteCase{"empty_file", "", "1", "2", "[Messages]\r\n1=2\r\n"},
+                      WriteCase{"new_section", "[Other]\r\nA=1\r\n", "1", "2",
+                                "[Other]\r\nA=1\r\n[Messages]\r\n1=2\r\n"},
+                      WriteCase{"no_final_break", "[Other]\nA=1", "1", "2", "[Other]\nA=1\n[Messages]\n1=2\n"},
+                      WriteCase{"replace_value", "[messages]\r\n 160004 = 1 \r\n160005=2\r\n", "160004", "6",
+                                "[messages]\r\n160004=6\r\n160005=2\r\n"},
+                      WriteCase{"add_at_section_end", "[Messages]\r\n1=2\r\n\r\n[Other]\r\nA=1\r\n", "3", "4",
+                                "[Messages]\r\n1=2\r\n3=4\r\n\r\n[Other]\r\nA=1\r\n"},
+                      WriteCase{"key_in_other_section_untouched", "[Other]\r\n3=9\r\n[Messages]\r\n", "3", "4",
+                                "[Other]\r\n3=9\r\n[Messages]\r\n3=4\r\n"},
+                      WriteCase{"comments_and_junk_kept", "; mine\r\njunk line\r\n[Messages]\r\n;3=1\r\n", "3", "4",
+                                "; mine\r\njunk line\r\n[Messages]\r\n;3=1\r\n3=4\r\n"}),
     [](const ::testing::TestParamInfo<WriteCase>& info) { return info.param.name; });
 
 struct ReadCase {
@@ -82,15 +81,13 @@ TEST_P(ProfileReads, GiveTheNumberOrTheDefault) {
   EXPECT_EQ(GetPrivateProfileInt("Messages", GetParam().key, 0, path_), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, ProfileReads,
-                         ::testing::Values(ReadCase{nullptr, "1", 0}, ReadCase{"[Messages]\r\n1=6\r\n", "1", 6},
-                                           ReadCase{"[MESSAGES]\n 1 = 6 \n", "1", 6},
-                                           ReadCase{"[Messages]\n1=12abc\n", "1", 12},
-                                           ReadCase{"[Messages]\n1=abc\n", "1", 0},
-                                           ReadCase{"[Messages]\n1=-3\n", "1", 0},
-                                           ReadCase{"[Messages]\n1=\"7\"\n", "1", 7},
-                                           ReadCase{"[Other]\n1=6\n[Messages]\n2=1\n", "1", 0},
-                                           ReadCase{"[Messages]\n1=6\n1=7\n", "1", 6}));
+INSTANTIATE_TEST_SUITE_P(
+    Values, ProfileReads,
+    ::testing::Values(ReadCase{nullptr, "1", 0}, ReadCase{"[Messages]\r\n1=6\r\n", "1", 6},
+                      ReadCase{"[MESSAGES]\n 1 = 6 \n", "1", 6}, ReadCase{"[Messages]\n1=12abc\n", "1", 12},
+                      ReadCase{"[Messages]\n1=abc\n", "1", 0}, ReadCase{"[Messages]\n1=-3\n", "1", 0},
+                      ReadCase{"[Messages]\n1=\"7\"\n", "1", 7}, ReadCase{"[Other]\n1=6\n[Messages]\n2=1\n", "1", 0},
+                      ReadCase{"[Messages]\n1=6\n1=7\n", "1", 6}));
 
 TEST_F(ProfileFile, TheDefaultStandsForAMissingFileSectionOrKey) {
   EXPECT_EQ(GetPrivateProfileInt("Messages", "1", -7, path_), -7);

@@ -40,7 +40,8 @@ constexpr std::string_view kExport =
 TEST(RegistryFile, ReadsAnEditorExportInUtf16) {
   RegistryFile rf = RegistryFile::Parse(Utf16File(kExport), "registry.reg");
   EXPECT_EQ(rf.encoding(), RegistryFile::Encoding::Utf16Le);
-  const std::string key = "hkey_local_machine\\system\\currentcontrolset\\services\\TCPIP\\Parameters\\Interfaces\\{a1}";
+  const std::string key =
+      "hkey_local_machine\\system\\currentcontrolset\\services\\TCPIP\\Parameters\\Interfaces\\{a1}";
   ASSERT_TRUE(rf.KeyExists(key));
   const RegistryValue* ports = rf.FindValue(key, "tcpallowedports");
   ASSERT_NE(ports, nullptr);
@@ -68,7 +69,8 @@ TEST(RegistryFile, UnchangedFileIsWrittenBackByteForByte) {
 
 TEST(RegistryFile, ChangingOneValueRewritesOnlyItsLines) {
   RegistryFile rf = RegistryFile::Parse(Utf16File(kExport), "registry.reg");
-  const std::string key = "HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters\\Interfaces\\{A1}";
+  const std::string key =
+      "HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters\\Interfaces\\{A1}";
   rf.SetValue(key, "TCPAllowedPorts", REG_MULTI_SZ, Bytes({'0', 0, 0, 0, 0, 0}));
   std::string expected(kExport);
   std::size_t from = expected.find("\"TCPAllowedPorts\"");
@@ -96,7 +98,8 @@ TEST(RegistryFile, Regedit4KeepsStringDataAsAnsiBytes) {
   // Stored as UTF-16 (Windows' own form): A, é, NUL, B, NUL, NUL.
   EXPECT_EQ(rf.FindValue("HKLM\\X", "M")->data, Bytes({'A', 0, 0xe9, 0, 0, 0, 'B', 0, 0, 0, 0, 0}));
   rf.SetValue("HKLM\\X", "M", REG_MULTI_SZ, Bytes({'0', 0, 0, 0, 0, 0}));
-  EXPECT_EQ(rf.Serialize(), "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\X]\r\n\"M\"=hex(7):30,00,00\r\n\"S\"=\"caf\xE9\"\r\n");
+  EXPECT_EQ(rf.Serialize(),
+            "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\X]\r\n\"M\"=hex(7):30,00,00\r\n\"S\"=\"caf\xE9\"\r\n");
 }
 
 // A key line "levels" names below HKEY_LOCAL_MACHINE.

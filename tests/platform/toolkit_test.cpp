@@ -31,10 +31,20 @@ TEST(Toolkit, ReadsPlainDecimalNumbers) {
     std::optional<std::int64_t> value;
   };
   const Case cases[] = {
-      {"0", 0},         {"-17", -17},  {"+8", 8},      {"08", 8},       {"02600", 2600},
-      {"", {}},         {"-", {}},     {"0x2", {}},    {" 1", {}},      {"1 ", {}},
-      {"9223372036854775807", INT64_MAX}, {"-9223372036854775808", INT64_MIN},
-      {"9223372036854775808", {}},        {"-9223372036854775809", {}},
+      {"0", 0},
+      {"-17", -17},
+      {"+8", 8},
+      {"08", 8},
+      {"02600", 2600},
+      {"", {}},
+      {"-", {}},
+      {"0x2", {}},
+      {" 1", {}},
+      {"1 ", {}},
+      {"9223372036854775807", INT64_MAX},
+      {"-9223372036854775808", INT64_MIN},
+      {"9223372036854775808", {}},
+      {"-9223372036854775809", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseDecimal(c.text), c.value) << c.text;
   EXPECT_EQ(ParseInt("-2147483648"), INT32_MIN);
@@ -127,7 +137,7 @@ TEST_F(HostFiles, AReplacedFileKeepsItsModeAndOwner) {
   ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
   ASSERT_EQ(::chown(path.c_str(), 1234, 2345), 0);
   ASSERT_TRUE(io::ReplaceFile(path, "new", "test", err));
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_EQ(st.st_uid, 1234u);
@@ -165,7 +175,7 @@ TEST_F(HostFiles, TheTemporaryFileIsNewAndStaleOnesGo) {
   ASSERT_TRUE(io::ReplaceFile(path, "new", "test", err));
   EXPECT_EQ(io::ReadWholeFile(path), "new");
   EXPECT_EQ(io::ReadWholeFile(victim), "precious");
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::lstat(path.c_str(), &st), 0);
   EXPECT_TRUE(S_ISREG(st.st_mode));
   EXPECT_FALSE(io::PathExists(stale));

@@ -1,10 +1,9 @@
 #include "platform/workstation/workstation.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <functional>
 
@@ -30,7 +29,8 @@ TEST(Workstation, MissingFolderAndBrokenFilesAreStartUpErrors) {
     Workstation::Open(b.folder());
     FAIL();
   } catch (const WorkstationError& e) {
-    EXPECT_EQ(std::string(e.what()), b.folder() + "/workstation.ini, line 3: expected 'key=value', a [section] or a ';' comment");
+    EXPECT_EQ(std::string(e.what()),
+              b.folder() + "/workstation.ini, line 3: expected 'key=value', a [section] or a ';' comment");
   }
   WriteHostFile(b.folder() + "/workstation.ini", "[System\n");
   EXPECT_THROW(Workstation::Open(b.folder()), WorkstationError);
@@ -67,7 +67,8 @@ TEST(Workstation, LockedFilesAnswerWithASharingViolation) {
 
 TEST(Workstation, RegistryReadsFollowTheAnsiCalls) {
   WorkstationBuilder b;
-  b.Reg(std::string("[HKEY_LOCAL_MACHINE\\") + kIfKey + "]\n"
+  b.Reg(std::string("[HKEY_LOCAL_MACHINE\\") + kIfKey +
+        "]\n"
         "\"TCPAllowedPorts\"=hex(7):30,00,00,00,00,00\n"
         "\"Name\"=\"Caf\xC3\xA9\"\n"
         "\"Count\"=dword:0000002a\n");
@@ -134,7 +135,7 @@ TEST(Workstation, TheFixKeepsTheRegistryFilesModeAndOwner) {
   ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
   EXPECT_EQ(key->SetValue("V", REG_DWORD, "\2\0\0\0", 4), ERROR_WRITE_FAULT);
   EXPECT_EQ(ReadHostFile(file), before);
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0444u);
 
@@ -222,10 +223,13 @@ TEST(Workstation, HostLookUpsNeedStartedWorkingSockets) {
 
 TEST(Workstation, ServicesAndWindowsComeFromTheFacts) {
   WorkstationBuilder b;
-  b.Reg("[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\KVPOSDBServiceV8]\n"
-        "\"ImagePath\"=\"\\\"C:\\\\DB\\\\KVPOSDBService.exe\\\" -x\"\n"
-        "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\Other]\n")
-      .Ini("[Services]\nKVPOSDBServiceV8=paused\nGhost=running\n[TopLevelWindows]\nw1=Shell_TrayWnd\nw2=kvposdbservice v8 application class\n");
+  b.Reg(
+       "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\KVPOSDBServiceV8]\n"
+       "\"ImagePath\"=\"\\\"C:\\\\DB\\\\KVPOSDBService.exe\\\" -x\"\n"
+       "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\Other]\n")
+      .Ini(
+          "[Services]\nKVPOSDBServiceV8=paused\nGhost=running\n[TopLevelWindows]\nw1=Shell_TrayWnd\nw2=kvposdbservice "
+          "v8 application class\n");
   auto ws = b.Open();
   LONG err;
   auto scm = ws->Services().OpenSCManager(SC_MANAGER_CONNECT, err);
@@ -263,10 +267,14 @@ TEST(Workstation, FactsOutsideTheContractAreStartUpErrors) {
     const char* message;
   };
   const Case cases[] = {
-      {"[System]\nMajorVersion=five\n", "line 2: [System] MajorVersion must be a decimal number from 0 to 4294967295, not 'five'"},
-      {"[System]\nBuildNumber=-1\n", "line 2: [System] BuildNumber must be a decimal number from 0 to 4294967295, not '-1'"},
-      {"[System]\nMajorVersion=0x2\n", "line 2: [System] MajorVersion must be a decimal number from 0 to 4294967295, not '0x2'"},
-      {"[System]\nBuildNumber=4294967296\n", "line 2: [System] BuildNumber must be a decimal number from 0 to 4294967295, not '4294967296'"},
+      {"[System]\nMajorVersion=five\n",
+       "line 2: [System] MajorVersion must be a decimal number from 0 to 4294967295, not 'five'"},
+      {"[System]\nBuildNumber=-1\n",
+       "line 2: [System] BuildNumber must be a decimal number from 0 to 4294967295, not '-1'"},
+      {"[System]\nMajorVersion=0x2\n",
+       "line 2: [System] MajorVersion must be a decimal number from 0 to 4294967295, not '0x2'"},
+      {"[System]\nBuildNumber=4294967296\n",
+       "line 2: [System] BuildNumber must be a decimal number from 0 to 4294967295, not '4294967296'"},
       {"[System]\n\nProgramDir=Program Files\\Norvex\n",
        "line 3: [System] ProgramDir must be an absolute path such as C:\\Folder, not 'Program Files\\Norvex'"},
       {"[User]\nAdministrator=yes\n", "line 2: [User] Administrator must be one of 0, 1, not 'yes'"},
@@ -276,7 +284,8 @@ TEST(Workstation, FactsOutsideTheContractAreStartUpErrors) {
       {"[Network]\nSockets=flaky\n", "line 2: [Network] Sockets must be one of working, broken, not 'flaky'"},
       {"[WindowsFirewall]\nCurrentProfile=public\n",
        "line 2: [WindowsFirewall] CurrentProfile must be one of standard, domain, not 'public'"},
-      {"[FirewallAdministrator]\nMode=two\n", "line 2: [FirewallAdministrator] Mode must be a decimal number from 0 to 4294967295, not 'two'"},
+      {"[FirewallAdministrator]\nMode=two\n",
+       "line 2: [FirewallAdministrator] Mode must be a decimal number from 0 to 4294967295, not 'two'"},
       {"[Network]\nInternet=yes\n", "line 2: [Network] Internet must be one of 0, 1, not 'yes'"},
       {"[System]\nMessageFont=Tahoma\n",
        "line 2: [System] MessageFont must be a face and a size in points such as Tahoma,8, not 'Tahoma'"},
@@ -297,7 +306,8 @@ TEST(Workstation, FactsOutsideTheContractAreStartUpErrors) {
     }
   }
   testing::WorkstationBuilder fine;
-  fine.Ini("[System]\nCommonAppData=\nMajorVersion=+06\nMinorVersion=08\nBuildNumber=02600\n[Services]\nA=Start Pending\n");
+  fine.Ini(
+      "[System]\nCommonAppData=\nMajorVersion=+06\nMinorVersion=08\nBuildNumber=02600\n[Services]\nA=Start Pending\n");
   auto ws = fine.Open();
   OSVERSIONINFOA info{};
   ASSERT_TRUE(ws->System().GetVersionEx(info));

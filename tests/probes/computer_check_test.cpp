@@ -13,8 +13,12 @@ using testing::WorkstationBuilder;
 
 TEST(ComputerNameFromBrowseResult, DropsTheLeadingBackslashesAndTheShare) {
   const std::pair<const char*, const char*> cases[] = {
-      {"\\\\SERVER1", "SERVER1"}, {"\\\\SERVER1\\Data", "SERVER1"}, {"SERVER1", "SERVER1"},
-      {"\\SERVER1", "\\SERVER1"}, {"\\\\", ""},                      {"", ""},
+      {"\\\\SERVER1", "SERVER1"},
+      {"\\\\SERVER1\\Data", "SERVER1"},
+      {"SERVER1", "SERVER1"},
+      {"\\SERVER1", "\\SERVER1"},
+      {"\\\\", ""},
+      {"", ""},
   };
   for (auto [in, out] : cases) EXPECT_EQ(ComputerNameFromBrowseResult(in), out) << in;
 }

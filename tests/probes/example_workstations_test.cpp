@@ -1,10 +1,9 @@
 // The bundled case workstations answer every probe as their names promise.
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <filesystem>
 #include <memory>
+#include <ostream>
 
 #include "firewall/firewall_standins.h"
 #include "platform/platform.h"
@@ -22,10 +21,10 @@ namespace {
 struct ExampleCase {
   const char* name;
   friend void PrintTo(const ExampleCase& c, std::ostream* os) { *os << c.name; }
-  bool installed;      // GetInstallDir(8) names a directory
-  bool server;         // IsDatabaseServerInstalled
-  bool running;        // IsDatabaseServiceRunning, asked on server workstations
-  std::string tcpip;   // "unbound", "broken", "enabled", the blocked-ports text, or "error: <message>"
+  bool installed;        // GetInstallDir(8) names a directory
+  bool server;           // IsDatabaseServerInstalled
+  bool running;          // IsDatabaseServiceRunning, asked on server workstations
+  std::string tcpip;     // "unbound", "broken", "enabled", the blocked-ports text, or "error: <message>"
   std::string firewall;  // "none" (older Windows), "missing", or "error: <message>"; else the state
   TFirewallState state = fsDisabled;
 };

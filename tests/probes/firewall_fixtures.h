@@ -10,7 +10,8 @@ namespace rudoz::testing {
 inline const std::string kPolicyKey =
     "HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\SharedAccess\\Parameters\\FirewallPolicy\\";
 
-inline const std::string kRegisterAdministrator = "[HKEY_CLASSES_ROOT\\CLSID\\{0A9A2713-AD44-4FEF-9247-02ACF9D0C95F}]\n";
+inline const std::string kRegisterAdministrator =
+    "[HKEY_CLASSES_ROOT\\CLSID\\{0A9A2713-AD44-4FEF-9247-02ACF9D0C95F}]\n";
 inline const std::string kRegisterFwMgr =
     "[HKEY_CLASSES_ROOT\\CLSID\\{304CE942-6E39-40D8-943A-B913C40C9CD4}]\n"
     "[HKEY_CLASSES_ROOT\\HNetCfg.FwMgr\\CLSID]\n@=\"{304CE942-6E39-40D8-943A-B913C40C9CD4}\"\n";

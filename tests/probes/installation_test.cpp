@@ -88,10 +88,10 @@ INSTANTIATE_TEST_SUITE_P(
                        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Norvex\\Ledgerwell\\15.0\\Pos]\n\"TARGET_PATH\"=\"C:\\\\V4\"\n",
                        "C:\\V4", pv4, "C:\\V4\\"},
         InstallDirCase{"OldLayoutExactVersion",
-                       OldVersion("1.0", "C:\\V1") + OldVersion("2.0", "C:\\V2") + OldVersion("3.0", "C:\\V3"), "C:\\V2",
-                       pv2, "C:\\V2\\"},
-        InstallDirCase{"OldLayoutVersion1",
-                       OldVersion("1.0", "C:\\V1") + OldVersion("2.0", "C:\\V2"), "C:\\V1", pv1, "C:\\V1\\"},
+                       OldVersion("1.0", "C:\\V1") + OldVersion("2.0", "C:\\V2") + OldVersion("3.0", "C:\\V3"),
+                       "C:\\V2", pv2, "C:\\V2\\"},
+        InstallDirCase{"OldLayoutVersion1", OldVersion("1.0", "C:\\V1") + OldVersion("2.0", "C:\\V2"), "C:\\V1", pv1,
+                       "C:\\V1\\"},
         // Names that are no number, or a number above the version's, are dropped; the last of the
         // rest in case-insensitive order wins.
         InstallDirCase{"OldLayoutSkipsLargerAndNonNumbers",
@@ -99,8 +99,9 @@ INSTANTIATE_TEST_SUITE_P(
                        "C:\\V2", pv3, "C:\\V2\\"},
         InstallDirCase{"OldLayoutNothingLowEnough", OldVersion("3.0", "C:\\V3"), "C:\\V3", pv1, ""},
         InstallDirCase{"OldLayoutPathNotString", kOldKey + "3.0]\n\"PATH\"=hex:43,3a\n", "C:\\V3", pv3, ""},
-        InstallDirCase{"OldLayoutNoSubkeys", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Norvex\\Ledgerwell Point of Sale]\n"
-                                             "\"PATH\"=\"C:\\\\V3\"\n",
+        InstallDirCase{"OldLayoutNoSubkeys",
+                       "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Norvex\\Ledgerwell Point of Sale]\n"
+                       "\"PATH\"=\"C:\\\\V3\"\n",
                        "C:\\V3", pv3, ""}),
     [](const auto& p) { return std::string(p.param.name); });
 
@@ -158,21 +159,21 @@ const std::string kRunServices = "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Wind
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DatabaseServerTest,
-    ::testing::Values(
-        ServerCase{"QuotedWithArguments", "", ServiceKey(kQuoted), true, kServiceExe},
-        ServerCase{"UnquotedPlain", "", ServiceKey(kServiceExe), true, kServiceExe},
-        // An unquoted path followed by arguments names no file.
-        ServerCase{"UnquotedWithArguments", "", ServiceKey(std::string(kServiceExe) + " -service"), true, ""},
-        ServerCase{"ExecutableMissing", "", ServiceKey(kQuoted), false, ""},
-        ServerCase{"ServiceMissing", "", ServiceKey(kQuoted, "KVPOSDBServiceV7"), true, ""},
-        ServerCase{"Win98RunServices", kWin98, kRunServices + "\"KVPOSDBServiceV8\"=" + RegText(kQuoted) + "\n", true,
-                   kServiceExe},
-        // On the 9x family the service manager is not asked at all.
-        ServerCase{"Win98IgnoresServiceManager", kWin98, ServiceKey(kQuoted), true, ""},
-        ServerCase{"Win98OtherRunServicesValue", kWin98, kRunServices + "\"Other\"=" + RegText(kQuoted) + "\n", true,
-                   ""},
-        ServerCase{"NtIgnoresRunServices", "", kRunServices + "\"KVPOSDBServiceV8\"=" + RegText(kQuoted) + "\n", true,
-                   ""}),
+    ::testing::Values(ServerCase{"QuotedWithArguments", "", ServiceKey(kQuoted), true, kServiceExe},
+                      ServerCase{"UnquotedPlain", "", ServiceKey(kServiceExe), true, kServiceExe},
+                      // An unquoted path followed by arguments names no file.
+                      ServerCase{"UnquotedWithArguments", "", ServiceKey(std::string(kServiceExe) + " -service"), true,
+                                 ""},
+                      ServerCase{"ExecutableMissing", "", ServiceKey(kQuoted), false, ""},
+                      ServerCase{"ServiceMissing", "", ServiceKey(kQuoted, "KVPOSDBServiceV7"), true, ""},
+                      ServerCase{"Win98RunServices", kWin98,
+                                 kRunServices + "\"KVPOSDBServiceV8\"=" + RegText(kQuoted) + "\n", true, kServiceExe},
+                      // On the 9x family the service manager is not asked at all.
+                      ServerCase{"Win98IgnoresServiceManager", kWin98, ServiceKey(kQuoted), true, ""},
+                      ServerCase{"Win98OtherRunServicesValue", kWin98,
+                                 kRunServices + "\"Other\"=" + RegText(kQuoted) + "\n", true, ""},
+                      ServerCase{"NtIgnoresRunServices", "",
+                                 kRunServices + "\"KVPOSDBServiceV8\"=" + RegText(kQuoted) + "\n", true, ""}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(DatabaseServer, ServiceDirectoryGenerationsKeepTheirConfigBesideTheExecutable) {

@@ -32,8 +32,8 @@ inline std::string InstallKey(const std::string& targetPathData) {
 
 // The version 8 database service with the given ImagePath (as it stands in the registry).
 inline std::string ServiceKey(const std::string& imagePath, const std::string& name = "KVPOSDBServiceV8") {
-  return "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\" + name + "]\n\"ImagePath\"=" +
-         RegText(imagePath) + "\n";
+  return "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\" + name +
+         "]\n\"ImagePath\"=" + RegText(imagePath) + "\n";
 }
 
 // A server workstation: installation directory, database service and its executable.

@@ -33,8 +33,10 @@ inline std::vector<std::string> AddedLines(const std::string& before, const std:
   std::vector<std::string> a = FileLines(before), b = FileLines(after), out;
   std::size_t i = 0;
   for (const std::string& line : b) {
-    if (i < a.size() && line == a[i]) ++i;
-    else out.push_back(line);
+    if (i < a.size() && line == a[i])
+      ++i;
+    else
+      out.push_back(line);
   }
   EXPECT_EQ(i, a.size()) << "a line of the old file was changed or removed";
   return out;

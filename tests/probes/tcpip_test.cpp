@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <filesystem>
+#include <ostream>
 #include <vector>
 
 #include "platform/errors.h"
@@ -15,13 +14,14 @@
 namespace rudoz {
 namespace {
 
+using testing::ChangedLines;
 using testing::Hex7;
 using testing::MultiSz;
 using testing::ScopedWorkstation;
-using testing::ChangedLines;
 using testing::WorkstationBuilder;
 
-const std::string kInterfaces = "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters\\Interfaces";
+const std::string kInterfaces =
+    "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters\\Interfaces";
 
 // An interface subkey with its value lines.
 std::string Interface(const std::string& name, const std::string& values) {
@@ -34,7 +34,11 @@ std::string Contexts(const std::string& data) { return "\"NTEContextList\"=" + d
 std::vector<std::uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
 
 TEST(MultiSzToText, OneLinePerEntry) {
-  EXPECT_EQ(MultiSzToText(Bytes(std::string("2638\0" "46210\0\0", 12)), 12), "2638\r\n46210\r\n\r\n");
+  EXPECT_EQ(MultiSzToText(Bytes(std::string("2638\0"
+                                            "46210\0\0",
+                                            12)),
+                          12),
+            "2638\r\n46210\r\n\r\n");
   EXPECT_EQ(MultiSzToText(Bytes("a,b"), 3), "a\r\nb");  // a comma splits an entry too
   EXPECT_EQ(MultiSzToText(Bytes(std::string("0\0\0", 3)), 3), "0\r\n\r\n");
   EXPECT_EQ(MultiSzToText(Bytes("abc"), 2), "ab");
@@ -69,22 +73,23 @@ TEST_P(CollectBlockedPortsTest, Answers) {
   EXPECT_EQ(blocked, c.blocked);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CollectBlockedPortsTest,
-    ::testing::Values(
-        CollectCase{"NoLines", "", 'T', false, true, ""},
-        CollectCase{"OnlyEmptyLines", "\r\n\r\n\r\n", 'T', false, true, ""},
-        CollectCase{"SingleZero", "0\r\n\r\n", 'T', false, true, ""},
-        CollectCase{"AllListed", "46213\r\n2638\r\n46211\r\n46210\r\n46212\r\n\r\n", 'T', false, true, ""},
-        CollectCase{"SomeMissing", "2638\r\n46210\r\n\r\n", 'T', false, false, "T46211, T46212, T46213"},
-        CollectCase{"ZeroAmongOthers", "0\r\n2638\r\n\r\n", 'T', false, false, "T46210, T46211, T46212, T46213"},
-        CollectCase{"UdpMissing", "53\r\n\r\n", 'U', true, false, "U2638"},
-        CollectCase{"LeadingZeroDiffers", "02638\r\n", 'U', true, false, "U2638"},
-        CollectCase{"BlankLineStays", " \r\n", 'U', true, false, "U2638"},
-        CollectCase{"BlankPaddedDiffers", " 2638\r\n", 'U', true, false, "U2638"},
-        CollectCase{"SingleZeroWithBlank", "0 \r\n", 'U', true, false, "U2638"},
-        CollectCase{"BareLineFeeds", "2638\n\n", 'U', true, true, ""}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, CollectBlockedPortsTest,
+                         ::testing::Values(CollectCase{"NoLines", "", 'T', false, true, ""},
+                                           CollectCase{"OnlyEmptyLines", "\r\n\r\n\r\n", 'T', false, true, ""},
+                                           CollectCase{"SingleZero", "0\r\n\r\n", 'T', false, true, ""},
+                                           CollectCase{"AllListed", "46213\r\n2638\r\n46211\r\n46210\r\n46212\r\n\r\n",
+                                                       'T', false, true, ""},
+                                           CollectCase{"SomeMissing", "2638\r\n46210\r\n\r\n", 'T', false, false,
+                                                       "T46211, T46212, T46213"},
+                                           CollectCase{"ZeroAmongOthers", "0\r\n2638\r\n\r\n", 'T', false, false,
+                                                       "T46210, T46211, T46212, T46213"},
+                                           CollectCase{"UdpMissing", "53\r\n\r\n", 'U', true, false, "U2638"},
+                                           CollectCase{"LeadingZeroDiffers", "02638\r\n", 'U', true, false, "U2638"},
+                                           CollectCase{"BlankLineStays", " \r\n", 'U', true, false, "U2638"},
+                                           CollectCase{"BlankPaddedDiffers", " 2638\r\n", 'U', true, false, "U2638"},
+                                           CollectCase{"SingleZeroWithBlank", "0 \r\n", 'U', true, false, "U2638"},
+                                           CollectCase{"BareLineFeeds", "2638\n\n", 'U', true, true, ""}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 struct FilterCase {
   const char* name;
@@ -131,10 +136,10 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"BinaryListReadRaw", Interface("{A}", Tcp("hex:32,36,33,38,00,00")), false,
                    "T46210, T46211, T46212, T46213"},
         // Only the first interface that blocks something is reported.
-        FilterCase{"FirstBlockingInterfaceWins",
-                   Interface("{A}", Tcp(kAllTcp)) + Interface("{B}", Udp(MultiSz({"53"}))) +
-                       Interface("{C}", Tcp("hex(7):")),
-                   false, "U2638"}),
+        FilterCase{
+            "FirstBlockingInterfaceWins",
+            Interface("{A}", Tcp(kAllTcp)) + Interface("{B}", Udp(MultiSz({"53"}))) + Interface("{C}", Tcp("hex(7):")),
+            false, "U2638"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 struct ReadErrorCase {
@@ -175,21 +180,31 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RegistryReadErrorTest,
     ::testing::Values(
         ReadErrorCase{"TcpAsString", Tcp("\"2638\""), "Invalid data type for 'TCPAllowedPorts'"},
-        ReadErrorCase{"UdpAsDword", Tcp(MultiSz({"0"})) + Udp("dword:00000a4e"), "Invalid data type for 'UDPAllowedPorts'"},
-        ReadErrorCase{"ContextsAsExpandString", Contexts("hex(2):30,00,00,00"), "Invalid data type for 'NTEContextList'"},
+        ReadErrorCase{"UdpAsDword", Tcp(MultiSz({"0"})) + Udp("dword:00000a4e"),
+                      "Invalid data type for 'UDPAllowedPorts'"},
+        ReadErrorCase{"ContextsAsExpandString", Contexts("hex(2):30,00,00,00"),
+                      "Invalid data type for 'NTEContextList'"},
         ReadErrorCase{"TcpTooLarge", Tcp(Hex7(std::string(2049, '1'))),
                       "Registry value 'TCPAllowedPorts' is too large: 2049 bytes, at most 2048 bytes can be read"},
-        ReadErrorCase{"ContextsTooLarge", Contexts("hex:" + [] {
-                        std::string h = "00";
-                        for (int i = 1; i < 5000; ++i) h += ",00";
-                        return h;
-                      }()),
+        ReadErrorCase{"ContextsTooLarge",
+                      Contexts("hex:" +
+                               [] {
+                                 std::string h = "00";
+                                 for (int i = 1; i < 5000; ++i) h += ",00";
+                                 return h;
+                               }()),
                       "Registry value 'NTEContextList' is too large: 5000 bytes, at most 2048 bytes can be read"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(CheckPortFiltering, ValueOfExactlyTheBufferSizeIsRead) {
   // 2048 bytes: "2638" and 46210-46213 padded with empty entries.
-  std::string ansi = std::string("2638\0" "46210\0" "46211\0" "46212\0" "46213\0", 29);
+  std::string ansi = std::string(
+      "2638\0"
+      "46210\0"
+      "46211\0"
+      "46212\0"
+      "46213\0",
+      29);
   ansi += std::string(2048 - ansi.size(), '\0');
   WorkstationBuilder b;
   b.Reg(Interface("{A}", Tcp(Hex7(ansi))));
@@ -214,19 +229,21 @@ TEST_P(IsTcpIpBoundTest, Answers) {
   EXPECT_EQ(IsTcpIpBound(), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, IsTcpIpBoundTest,
-    ::testing::Values(BoundCase{"NoInterfacesKey", "", true},
-                      BoundCase{"AllSound", Interface("{A}", Contexts(MultiSz({"0x2"}))) +
-                                                Interface("{B}", Contexts(MultiSz({"0x3", "0x4"}))),
-                                true},
-                      BoundCase{"WithoutTheValue", Interface("{A}", Tcp(MultiSz({"0"}))), true},
-                      BoundCase{"OneEmpty", Interface("{A}", Contexts(MultiSz({"0x2"}))) +
-                                                Interface("{B}", Contexts(Hex7(std::string(1, '\0')))),
-                                false},
-                      BoundCase{"NoBytes", Interface("{A}", Contexts("hex(7):")), false},
-                      BoundCase{"TwoBytes", Interface("{A}", Contexts(Hex7(std::string(2, '\0')))), true}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, IsTcpIpBoundTest,
+                         ::testing::Values(BoundCase{"NoInterfacesKey", "", true},
+                                           BoundCase{"AllSound",
+                                                     Interface("{A}", Contexts(MultiSz({"0x2"}))) +
+                                                         Interface("{B}", Contexts(MultiSz({"0x3", "0x4"}))),
+                                                     true},
+                                           BoundCase{"WithoutTheValue", Interface("{A}", Tcp(MultiSz({"0"}))), true},
+                                           BoundCase{"OneEmpty",
+                                                     Interface("{A}", Contexts(MultiSz({"0x2"}))) +
+                                                         Interface("{B}", Contexts(Hex7(std::string(1, '\0')))),
+                                                     false},
+                                           BoundCase{"NoBytes", Interface("{A}", Contexts("hex(7):")), false},
+                                           BoundCase{"TwoBytes", Interface("{A}", Contexts(Hex7(std::string(2, '\0')))),
+                                                     true}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 struct SocketsCase {
   const char* name;
@@ -260,7 +277,8 @@ TEST(RemovePortFiltering, WritesAllPortsToEachExistingFilterAndNothingElse) {
         Interface("{A}", Contexts(MultiSz({"0x2"})) + Tcp(kSomeTcp) + Udp(MultiSz({"53"})) + "\"Other\"=\"x\"\n") +
         Interface("{B}", Udp("hex(7):")) + Interface("{C}", Contexts(MultiSz({"0x3"}))) +
         "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters]\n"
-        "\"TCPAllowedPorts\"=" + kSomeTcp + "\n");
+        "\"TCPAllowedPorts\"=" +
+        kSomeTcp + "\n");
   ScopedWorkstation ws(b);
   const std::string file = b.folder() + "/registry.reg";
   const std::string before = testing::ReadHostFile(file);
@@ -275,8 +293,8 @@ TEST(RemovePortFiltering, WritesAllPortsToEachExistingFilterAndNothingElse) {
                                       "-\"UDPAllowedPorts\"=hex(7):", "+\"UDPAllowedPorts\"=" + allPorts}));
   // The values read back as the ANSI call reads them: '0', NUL, NUL, a multi-string.
   std::unique_ptr<platform::IRegistryKey> key;
-  ASSERT_EQ(platform::Registry().OpenKey(platform::RootKey::LocalMachine,
-                                         std::string(kTcpIpInterfacesKey) + "\\{B}", platform::KEY_READ, key),
+  ASSERT_EQ(platform::Registry().OpenKey(platform::RootKey::LocalMachine, std::string(kTcpIpInterfacesKey) + "\\{B}",
+                                         platform::KEY_READ, key),
             platform::ERROR_SUCCESS);
   platform::RegData data;
   ASSERT_EQ(key->QueryValue("UDPAllowedPorts", data), platform::ERROR_SUCCESS);

@@ -38,13 +38,17 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ThirdPartyFirewall,
     ::testing::Values(
         FirewallCase{"None", "", ""},
-        FirewallCase{"NortonSecondValue", std::string(kNorton) + "\"Norton Internet Security Data\"=\"C:\\\\FW\\\\Dir\"\n",
+        FirewallCase{"NortonSecondValue",
+                     std::string(kNorton) + "\"Norton Internet Security Data\"=\"C:\\\\FW\\\\Dir\"\n",
                      "Norton Internet Security"},
-        FirewallCase{"NortonFirstValueStaleSecondGood",
-                     std::string(kNorton) + "\"Internet Security\"=\"C:\\\\Gone\"\n\"Norton Internet Security Data\"=\"c:\\\\fw\\\\DIR\\\\\"\n",
-                     "Norton Internet Security"},
+        FirewallCase{
+            "NortonFirstValueStaleSecondGood",
+            std::string(kNorton) +
+                "\"Internet Security\"=\"C:\\\\Gone\"\n\"Norton Internet Security Data\"=\"c:\\\\fw\\\\DIR\\\\\"\n",
+            "Norton Internet Security"},
         FirewallCase{"ZoneBeforeMcAfee",
-                     std::string(kMcAfee) + "\"Install Dir\"=\"C:\\\\FW\\\\Dir\"\n" + kZone + "\"InstallDirectory\"=\"C:\\\\FW\\\\Dir\"\n",
+                     std::string(kMcAfee) + "\"Install Dir\"=\"C:\\\\FW\\\\Dir\"\n" + kZone +
+                         "\"InstallDirectory\"=\"C:\\\\FW\\\\Dir\"\n",
                      "Zone Alarm"},
         FirewallCase{"McAfee", std::string(kMcAfee) + "\"Install Dir\"=\"C:\\\\FW\\\\Dir\"\n", "McAfee Firewall"},
         FirewallCase{"TrendNamingAFile", std::string(kTrend) + "\"RulePath\"=\"C:\\\\FW\\\\rules.dat\"\n", ""},
@@ -53,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
         FirewallCase{"DeletedDirectory", std::string(kZone) + "\"InstallDirectory\"=\"C:\\\\Gone\"\n", ""},
         FirewallCase{"ValueStoredAsNumber", std::string(kZone) + "\"InstallDirectory\"=dword:00000001\n", ""},
         FirewallCase{"ExpandableStringIsNotExpanded",
-                     std::string(kZone) + "\"InstallDirectory\"=hex(2):43,00,3a,00,5c,00,46,00,57,00,5c,00,44,00,69,00,72,00,00,00\n",
+                     std::string(kZone) +
+                         "\"InstallDirectory\"=hex(2):43,00,3a,00,5c,00,46,00,57,00,5c,00,44,00,69,00,72,00,00,00\n",
                      "Zone Alarm"},
         FirewallCase{"EmptyValue", std::string(kZone) + "\"InstallDirectory\"=\"\"\n", ""}),
     [](const auto& param) { return std::string(param.param.name); });

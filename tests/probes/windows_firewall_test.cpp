@@ -3,14 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
 #include <set>
 #include <vector>
 
 #include "firewall/firewall_standins.h"
+#include "firewall_fixtures.h"
 #include "platform/cp1252.h"
 #include "platform/platform.h"
-#include "firewall_fixtures.h"
 #include "probes/ole_automation.h"
 #include "probes/ole_error.h"
 #include "registry_diff.h"
@@ -54,9 +53,9 @@ TEST_P(AreFirewallExceptionsDefinedTest, Answers) {
   EXPECT_EQ(AreFirewallExceptionsDefined(), c.expected);
 }
 
-const std::string kPortsWithoutUdpListener =
-    PortEntry(46212, "TCP", "a") + PortEntry(46213, "TCP", "b") + PortEntry(2638, "TCP", "c") +
-    PortEntry(46210, "TCP", "d") + PortEntry(46211, "TCP", "e");
+const std::string kPortsWithoutUdpListener = PortEntry(46212, "TCP", "a") + PortEntry(46213, "TCP", "b") +
+                                             PortEntry(2638, "TCP", "c") + PortEntry(46210, "TCP", "d") +
+                                             PortEntry(46211, "TCP", "e");
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AreFirewallExceptionsDefinedTest,
@@ -107,9 +106,9 @@ TEST_F(FirewallTest, CheckWithoutTheAdministrationObjectRaises) {
 class RecordingAdministrator final : public IFirewallAdministrator {
  public:
   std::int32_t mode = 1;
-  std::set<std::string> present;   // "46212:TCP", or a program path
-  std::string refuse;              // an addition ("46212:TCP" or path) that reports failure
-  std::string failWith;            // a call that returns E_FAIL
+  std::set<std::string> present;  // "46212:TCP", or a program path
+  std::string refuse;             // an addition ("46212:TCP" or path) that reports failure
+  std::string failWith;           // a call that returns E_FAIL
   std::vector<std::string> calls;
   int refs = 1;
 
@@ -185,8 +184,9 @@ class RecordingAdministrator final : public IFirewallAdministrator {
 class RecordedFirewallTest : public FirewallTest {
  protected:
   void Use(RecordingAdministrator& admin) {
-    platform::RegisterComClass(CLSID_FirewallAdministrator,
-                               [&admin](const platform::GUID& iid, void** out) { return admin.QueryInterface(iid, out); });
+    platform::RegisterComClass(CLSID_FirewallAdministrator, [&admin](const platform::GUID& iid, void** out) {
+      return admin.QueryInterface(iid, out);
+    });
   }
 };
 
@@ -200,13 +200,17 @@ TEST_F(RecordedFirewallTest, CheckAsksForEachRowsPortsInTableOrder) {
     std::vector<std::string> calls;
   };
   const std::vector<Case> cases = {
-      {1, kAllPorts, true,
+      {1,
+       kAllPorts,
+       true,
        {"GetFirewallMode", "IsPortOpen 46212:TCP", "IsPortOpen 46213:TCP", "IsPortOpen 2638:TCP", "IsPortOpen 2638:UDP",
         "IsPortOpen 46210:TCP", "IsPortOpen 46211:TCP"}},
       // A missing row stops the check before the next row...
       {1, {"46212:TCP"}, false, {"GetFirewallMode", "IsPortOpen 46212:TCP", "IsPortOpen 46213:TCP"}},
       // ...but the four checks of one row are all made.
-      {3, {"46212:TCP", "46213:TCP", "2638:TCP", "46210:TCP", "46211:TCP"}, false,
+      {3,
+       {"46212:TCP", "46213:TCP", "2638:TCP", "46210:TCP", "46211:TCP"},
+       false,
        {"GetFirewallMode", "IsPortOpenEx 46212:TCP", "IsPortOpenEx 46213:TCP", "IsPortOpenEx 2638:TCP",
         "IsPortOpenEx 2638:UDP", "IsPortOpenEx 46210:TCP", "IsPortOpenEx 46211:TCP"}},
       {2, {}, false, {"GetFirewallMode", "IsApplicationAllowed " + kDir + "VerEvi.exe"}},
@@ -272,10 +276,13 @@ TEST_F(RecordedFirewallTest, AddAttemptsEveryAdditionAndReportsAnyFailure) {
     bool expected;
     std::vector<std::string> calls;
   };
-  const std::vector<std::string> mode1 = {
-      "GetFirewallMode", "AddPort 46212:TCP RUDOZ Eft Server", "AddPort 46213:TCP RUDOZ Image Server",
-      "AddPort 2638:TCP RUDOZ Database Listener", "AddPort 2638:UDP RUDOZ Database Listener",
-      "AddPort 46210:TCP RUDOZ Production Database", "AddPort 46211:TCP RUDOZ Practice Database"};
+  const std::vector<std::string> mode1 = {"GetFirewallMode",
+                                          "AddPort 46212:TCP RUDOZ Eft Server",
+                                          "AddPort 46213:TCP RUDOZ Image Server",
+                                          "AddPort 2638:TCP RUDOZ Database Listener",
+                                          "AddPort 2638:UDP RUDOZ Database Listener",
+                                          "AddPort 46210:TCP RUDOZ Production Database",
+                                          "AddPort 46211:TCP RUDOZ Practice Database"};
   std::vector<std::string> mode3 = mode1;
   for (std::size_t i = 1; i < mode3.size(); ++i) mode3[i].replace(0, 7, "AddPortEx");
   const std::vector<std::string> mode2 = {
@@ -284,12 +291,8 @@ TEST_F(RecordedFirewallTest, AddAttemptsEveryAdditionAndReportsAnyFailure) {
       "AddApplication " + kDir + "DatabaseServer\\KVDBMgrN10.exe | Database manager for RUDOZ 8.0",
       "AddApplication " + kDir + "DatabaseServer\\KVDBMgr10.exe | Database manager for RUDOZ 8.0"};
   const std::vector<Case> cases = {
-      {1, "", true, mode1},
-      {1, "46213:TCP", false, mode1},
-      {3, "", true, mode3},
-      {2, "", true, mode2},
-      {2, kDir + "VerEvi.exe", false, mode2},
-      {4, "", false, {"GetFirewallMode"}},
+      {1, "", true, mode1}, {1, "46213:TCP", false, mode1},         {3, "", true, mode3},
+      {2, "", true, mode2}, {2, kDir + "VerEvi.exe", false, mode2}, {4, "", false, {"GetFirewallMode"}},
   };
   for (const std::string& windows : {kWinXP, kVista}) {
     for (const Case& c : cases) {
@@ -378,7 +381,9 @@ INSTANTIATE_TEST_SUITE_P(
         AddCase{"VistaConsentDeclined", kVista + kMode1 + "[User]\nElevationConsent=0\n", kRegisterAll, false, {}},
         AddCase{"Windows7ConsentDeclined",
                 "[System]\nPlatformId=2\nMajorVersion=7\nMinorVersion=0\n[User]\nElevationConsent=0\n",
-                kRegisterAll, false, {}},
+                kRegisterAll,
+                false,
+                {}},
         // An entry already there stays as it is; only the missing ones are added.
         AddCase{"SomeAlreadyThere", kWinXP + kMode1,
                 kRegisterAll + PortList("StandardProfile", PortEntry(46212, "TCP", "Added by hand")), true,
@@ -431,8 +436,8 @@ INSTANTIATE_TEST_SUITE_P(
                   kRegisterAll + Profile("StandardProfile", 1, 0), fsSharingInstalled},
         StateCase{"ManagerMissingNoSharing", "[WindowsFirewall]\nManager=missing\n",
                   kRegisterAll + Profile("StandardProfile", 1, 0), fsDisabled},
-        StateCase{"ManagerNotRegisteredSharingInstalled", "[WindowsFirewall]\nSharingInstalled=1\n",
-                  kRegisterSharing, fsSharingInstalled},
+        StateCase{"ManagerNotRegisteredSharingInstalled", "[WindowsFirewall]\nSharingInstalled=1\n", kRegisterSharing,
+                  fsSharingInstalled},
         StateCase{"NothingRegistered", "[WindowsFirewall]\nSharingInstalled=1\n", "", fsDisabled},
         // Sharing is asked only when the manager cannot answer.
         StateCase{"ManagerAnswersOff", "[WindowsFirewall]\nSharingInstalled=1\n",

@@ -5,9 +5,9 @@
 #include <ostream>
 
 #include "platform/cp1252.h"
+#include "platform/firewall_interfaces.h"
 #include "platform/platform.h"
 #include "probes/firewall_fixtures.h"
-#include "platform/firewall_interfaces.h"
 #include "probes/ole_automation.h"
 #include "probes/ole_error.h"
 #include "probes/windows_firewall.h"
@@ -38,7 +38,8 @@ class FirewallStandInTest : public ::testing::Test {
     v = ws->registryFile().FindValue(kPolicyKey + "StandardProfile\\" + list, name);
     if (!v) return "<missing>";
     std::u16string u;
-    for (std::size_t i = 0; i + 1 < v->data.size(); i += 2) u += static_cast<char16_t>(v->data[i] | (v->data[i + 1] << 8));
+    for (std::size_t i = 0; i + 1 < v->data.size(); i += 2)
+      u += static_cast<char16_t>(v->data[i] | (v->data[i + 1] << 8));
     if (!u.empty() && u.back() == 0) u.pop_back();
     return cp1252::FromUtf16(u);
   }
@@ -49,9 +50,9 @@ TEST_F(FirewallStandInTest, CreatedOnlyWhenTheWorkstationRegistersTheClass) {
   ScopedWorkstation ws(b);
   for (const platform::GUID& clsid : {CLSID_FirewallAdministrator, CLSID_FwMgr, CLSID_NetSharingManager}) {
     void* out = reinterpret_cast<void*>(1);
-    EXPECT_EQ(platform::Com().CoCreateInstance(clsid, nullptr, platform::CLSCTX_INPROC_SERVER, platform::IID_IUnknown,
-                                               &out),
-              platform::REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(
+        platform::Com().CoCreateInstance(clsid, nullptr, platform::CLSCTX_INPROC_SERVER, platform::IID_IUnknown, &out),
+        platform::REGDB_E_CLASSNOTREG);
     EXPECT_EQ(out, nullptr);
   }
 }
@@ -103,7 +104,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PresenceCase{"Enabled", Apps(ProgramEntry("VerEvi.exe", "EFT")), true},
         PresenceCase{"OtherLetterCase",
-                     Apps(RegText(platform::FoldCase(kVerEvi)) + "=" + RegText(platform::FoldCase(kVerEvi) + ":*:ENABLED:x") + "\n"), true},
+                     Apps(RegText(platform::FoldCase(kVerEvi)) + "=" +
+                          RegText(platform::FoldCase(kVerEvi) + ":*:ENABLED:x") + "\n"),
+                     true},
         PresenceCase{"Disabled", Apps(ProgramEntry("VerEvi.exe", "EFT", "Disabled")), false},
         PresenceCase{"DataForAnotherProgram", Apps(RegText(kVerEvi) + "=\"C:\\\\Other.exe:*:Enabled:x\"\n"), false},
         PresenceCase{"DataNoString", Apps(RegText(kVerEvi) + "=dword:00000001\n"), false},

@@ -59,7 +59,8 @@ class CrashTest : public ::testing::Test {
  protected:
   void SetUp() override {
     TFileStorageSystem s(path, kReadWriteDenyWrite);
-    for (int i = 0; i < 5; ++i) ASSERT_TRUE(PutEntry(s, "e" + std::to_string(i), Bytes(700 + 300 * i, static_cast<std::uint8_t>('0' + i))));
+    for (int i = 0; i < 5; ++i)
+      ASSERT_TRUE(PutEntry(s, "e" + std::to_string(i), Bytes(700 + 300 * i, static_cast<std::uint8_t>('0' + i))));
     ASSERT_TRUE(s.Close());
     initial = ReadFile(path);
     before = AllEntries(path);
@@ -75,14 +76,14 @@ class CrashTest : public ::testing::Test {
   // The change the children make: every kind of write a session does.
   void Change() {
     TFileStorageSystem s(path, kReadWriteDenyWrite);
-    RewriteEntry(s, "e4", Bytes(900, 'X'));     // the last entry: rewritten in place, shorter
-    PutEntry(s, "new", Bytes(3000, 'n'));        // appended where the directory was
-    RewriteEntry(s, "e1", Bytes(2000, 'Y'));    // followed by others: moved to the end
+    RewriteEntry(s, "e4", Bytes(900, 'X'));   // the last entry: rewritten in place, shorter
+    PutEntry(s, "new", Bytes(3000, 'n'));     // appended where the directory was
+    RewriteEntry(s, "e1", Bytes(2000, 'Y'));  // followed by others: moved to the end
     std::int32_t h = s.OpenEntry("e2", fmOpenReadWrite | fmShareExclusive);
     s.SeekHandle(h, 10, 0);
-    s.TruncateHandle(h);                          // cut in place
+    s.TruncateHandle(h);  // cut in place
     s.CloseHandle(h);
-    PutEntry(s, "e0", Bytes(10, 'Z'));           // replaced
+    PutEntry(s, "e0", Bytes(10, 'Z'));  // replaced
     s.SetEntryTime("e3", 2, FileTime{130000000000000000ull});
     s.Close();
   }
@@ -111,7 +112,8 @@ TEST_F(CrashTest, AKillAtAnyWritePointLeavesTheEntriesFromBeforeOrAfterTheChange
       Outcome o = RunChild([this] { Change(); }, k, how);
       ASSERT_TRUE(o.completed || o.killed) << k;
       const Entries seen = AllEntries(path);
-      EXPECT_TRUE(seen == before || seen == after) << "killed at write point " << k << ", " << seen.size() << " entries";
+      EXPECT_TRUE(seen == before || seen == after)
+          << "killed at write point " << k << ", " << seen.size() << " entries";
       EXPECT_FALSE(Exists(path + "-journal")) << k;
       EXPECT_TRUE(TFileStorageSystem::IsValidStorageFile(path)) << k;
       old_state += seen == before;
@@ -125,8 +127,8 @@ TEST_F(CrashTest, AKillAtAnyWritePointLeavesTheEntriesFromBeforeOrAfterTheChange
     }
     EXPECT_GT(kills, 10);
     std::printf("[ crash    ] %s: %d kill points, %d left the entries from before, %d those from after\n",
-                how == Kill::Before ? "killed before the operation" : "killed half-way through a write",
-                kills, old_state, new_state - 1);
+                how == Kill::Before ? "killed before the operation" : "killed half-way through a write", kills,
+                old_state, new_state - 1);
   }
 }
 

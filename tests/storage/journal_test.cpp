@@ -1,11 +1,12 @@
-#include <gtest/gtest.h>
+#include "storage/journal.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cerrno>
 
 #include "storage/file_storage.h"
-#include "storage/journal.h"
 #include "storage/testing.h"
 #include "test_util.h"
 

@@ -64,7 +64,7 @@ TEST_F(PackTest, ThePackedFileKeepsTheModeAndOwnerOfTheFile) {
   TFileStorageSystem s(path, kReadWriteDenyWrite);
   s.Pack(true);
   EXPECT_EQ(AllEntries(s), live);
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_EQ(st.st_uid, 1234u);

@@ -43,12 +43,12 @@ TEST_F(StorageTest, OneEntryOfTenBytesMakesA324ByteFile) {
   }
   const Bytes file = ReadFile(path);
   ASSERT_EQ(file.size(), 324u);
-  EXPECT_EQ(I64At(file, 0), 26);        // directory offset
-  EXPECT_EQ(I64At(file, 8), 4 + 294);   // directory size
+  EXPECT_EQ(I64At(file, 0), 26);       // directory offset
+  EXPECT_EQ(I64At(file, 8), 4 + 294);  // directory size
   EXPECT_EQ(Bytes(file.begin() + 16, file.begin() + 26), data);
-  EXPECT_EQ(I32At(file, 26), 1);        // count
+  EXPECT_EQ(I32At(file, 26), 1);  // count
   const std::size_t rec = 30;
-  EXPECT_EQ(file[rec], 0);              // live
+  EXPECT_EQ(file[rec], 0);  // live
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&file[rec + 1])), "a.bmp");
   for (std::size_t i = rec + 1 + 5; i < rec + 262; ++i) ASSERT_EQ(file[i], 0) << i;
   double created, modified;
@@ -233,7 +233,7 @@ TEST_F(StorageTest, NamesInOtherLetterCaseNameTheSameEntry) {
   ASSERT_TRUE(PutEntry(s, "\xC9t\xE9.txt", B("summer")));  // Été.txt in Windows-1252
   EXPECT_TRUE(s.EntryExists("photo.bmp"));
   EXPECT_TRUE(s.EntryExists("PHOTO.bmp"));
-  EXPECT_TRUE(s.EntryExists("\xE9T\xC9.TXT"));  // éTÉ.TXT
+  EXPECT_TRUE(s.EntryExists("\xE9T\xC9.TXT"));   // éTÉ.TXT
   EXPECT_FALSE(s.EntryExists("\xE8t\xE9.txt"));  // è is another letter
   Bytes data;
   ASSERT_TRUE(GetEntry(s, "pHoTo.bMp", data));
@@ -296,23 +296,19 @@ std::string SharingName(const ::testing::TestParamInfo<SharingCase>& info) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SharingTest,
-    ::testing::Values(
-        SharingCase{0x12, 0x40, false},  // written with sharing exclusive: no reader
-        SharingCase{0x12, 0x12, false},
-        SharingCase{0x10, 0x40, false},  // exclusive reader
-        SharingCase{0x00, 0x40, false},  // compatibility mode shares nothing
-        SharingCase{0x40, 0x40, true},
-        SharingCase{0x40, 0x41, true},
-        SharingCase{0x40, 0x42, true},
-        SharingCase{0x20, 0x20, true},   // deny write twice: both read
-        SharingCase{0x20, 0x42, false},  // deny write: no writer
-        SharingCase{0x20, 0x21, true},   // a writer that shares no writing, beside a reader
-        SharingCase{0x30, 0x40, false},  // deny read: no reader
-        SharingCase{0x30, 0x31, true},   // ... but a writer that shares writing
-        SharingCase{0x41, 0x10, true},   // a reader that shares nothing, next to a writer only
-        SharingCase{0x40, 0x10, false},  // ... but not next to a reader
-        SharingCase{0x42, 0x20, true},   // only the access asked for is checked
-        SharingCase{0x42, 0x32, false}),
+    ::testing::Values(SharingCase{0x12, 0x40, false},  // written with sharing exclusive: no reader
+                      SharingCase{0x12, 0x12, false}, SharingCase{0x10, 0x40, false},  // exclusive reader
+                      SharingCase{0x00, 0x40, false},  // compatibility mode shares nothing
+                      SharingCase{0x40, 0x40, true}, SharingCase{0x40, 0x41, true}, SharingCase{0x40, 0x42, true},
+                      SharingCase{0x20, 0x20, true},   // deny write twice: both read
+                      SharingCase{0x20, 0x42, false},  // deny write: no writer
+                      SharingCase{0x20, 0x21, true},   // a writer that shares no writing, beside a reader
+                      SharingCase{0x30, 0x40, false},  // deny read: no reader
+                      SharingCase{0x30, 0x31, true},   // ... but a writer that shares writing
+                      SharingCase{0x41, 0x10, true},   // a reader that shares nothing, next to a writer only
+                      SharingCase{0x40, 0x10, false},  // ... but not next to a reader
+                      SharingCase{0x42, 0x20, true},   // only the access asked for is checked
+                      SharingCase{0x42, 0x32, false}),
     SharingName);
 
 TEST_F(StorageTest, ClosingAHandleAllowsTheNextOpening) {
@@ -471,8 +467,13 @@ TEST_F(StorageTest, EntryTimesAreFileTimes) {
 
 TEST(StorageTimes, DateTimesCountDaysSince1899) {
   const FileTime epoch{static_cast<std::uint64_t>(kUnixEpochTicks)};
-  const double offset_days = static_cast<double>(
-      [] { std::time_t t = 0; std::tm tm{}; localtime_r(&t, &tm); return tm.tm_gmtoff; }()) / 86400.0;
+  const double offset_days = static_cast<double>([] {
+                               std::time_t t = 0;
+                               std::tm tm{};
+                               localtime_r(&t, &tm);
+                               return tm.tm_gmtoff;
+                             }()) /
+                             86400.0;
   EXPECT_NEAR(FileTimeToDateTime(epoch), 25569.0 + offset_days, 1e-9);
   EXPECT_EQ(DateTimeToFileTime(FileTimeToDateTime(FileTime{133000000000000000ull})).ticks / 10000,
             133000000000000000ull / 10000);
@@ -483,7 +484,7 @@ TEST_F(StorageTest, TheFileTakesTheTimeOfTheLastChange) {
     TFileStorageSystem s(path, kReadWriteDenyWrite);
     ASSERT_TRUE(PutEntry(s, "e", B("x")));
   }
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);

@@ -51,12 +51,12 @@ inline void WriteFile(const std::string& path, const Bytes& data) {
 }
 
 inline bool Exists(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
 }
 
 inline std::int64_t FileSize(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(path.c_str(), &st) == 0 ? st.st_size : -1;
 }
 
@@ -75,8 +75,8 @@ inline std::int32_t I32At(const Bytes& b, std::size_t at) {
 inline bool PutEntry(TFileStorageSystem& s, std::string_view name, const Bytes& data) {
   std::int32_t h = s.CreateEntry(name);
   if (h < 0) return false;
-  if (!data.empty() && s.WriteHandle(h, data.data(), static_cast<std::int32_t>(data.size())) !=
-                           static_cast<std::int32_t>(data.size()))
+  if (!data.empty() &&
+      s.WriteHandle(h, data.data(), static_cast<std::int32_t>(data.size())) != static_cast<std::int32_t>(data.size()))
     return false;
   return s.CloseHandle(h);
 }

@@ -116,15 +116,15 @@ std::string BuildPeWithVersion(const VersionResourceLayout& layout) {
   // Three directory levels (type, name, language), one entry each, then the data entry.
   std::string rsrc(16 + 8 + 16 + 8 + 16 + 8 + 16, '\0');
   Put16(rsrc, 14, 1);
-  Put32(rsrc, 16, 16);                  // RT_VERSION
-  Put32(rsrc, 20, 0x80000000u | 24);    // -> name level
+  Put32(rsrc, 16, 16);                // RT_VERSION
+  Put32(rsrc, 20, 0x80000000u | 24);  // -> name level
   Put16(rsrc, 24 + 14, 1);
-  Put32(rsrc, 40, 1);                   // #1
-  Put32(rsrc, 44, 0x80000000u | 48);    // -> language level
+  Put32(rsrc, 40, 1);                 // #1
+  Put32(rsrc, 44, 0x80000000u | 48);  // -> language level
   Put16(rsrc, 48 + 14, 1);
   Put32(rsrc, 64, 0x409);
-  Put32(rsrc, 68, 72);                  // -> data entry
-  Put32(rsrc, 72, 0x1000 + 88);         // data RVA
+  Put32(rsrc, 68, 72);           // -> data entry
+  Put32(rsrc, 72, 0x1000 + 88);  // data RVA
   Put32(rsrc, 76, static_cast<std::uint32_t>(block.size()));
   rsrc += block;
   return BuildPe(rsrc);

@@ -1,11 +1,11 @@
 #include "support/workstation_builder.h"
 
-#include "platform/host_io.h"
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+
+#include "platform/host_io.h"
 
 namespace rudoz::testing {
 

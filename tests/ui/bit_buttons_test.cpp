@@ -27,9 +27,12 @@ TEST(TKVPOSBitBtn, NewButtonIsTallWithTheTouchScreenLook) {
 }
 
 TEST(TKVPOSBitBtn, EveryKindHasItsCaptionAndGlyph) {
-  const std::pair<K, const char*> samples[] = {{K::bkOK, "OK"},           {K::bkYes, "&Yes"},
-                                               {K::bkClose, "&Close"},    {K::bkHoldNew, "Hold && N&ew"},
-                                               {K::bkSaveNew, "&Save && New"}, {K::bkBack, "Previous"},
+  const std::pair<K, const char*> samples[] = {{K::bkOK, "OK"},
+                                               {K::bkYes, "&Yes"},
+                                               {K::bkClose, "&Close"},
+                                               {K::bkHoldNew, "Hold && N&ew"},
+                                               {K::bkSaveNew, "&Save && New"},
+                                               {K::bkBack, "Previous"},
                                                {K::bkUnselectAll, "&Unselect All"}};
   for (auto [kind, caption] : samples) EXPECT_EQ(TKVPOSBitBtn::KindCaption(kind), caption);
   for (int k = 1; k < kKVPOSBitBtnKindCount; ++k) {
@@ -131,8 +134,8 @@ TEST(TFixedBitBtn, KindSetsDefaultsCaptionAndSharedGlyph) {
     const char* caption;
     int modal;
     bool isDefault, isCancel;
-  } const cases[] = {{bkOK, "OK", mrOk, true, false},      {bkCancel, "Cancel", mrCancel, false, true},
-                     {bkYes, "Yes", mrYes, true, false},   {bkNo, "No", mrNo, false, true},
+  } const cases[] = {{bkOK, "OK", mrOk, true, false},        {bkCancel, "Cancel", mrCancel, false, true},
+                     {bkYes, "Yes", mrYes, true, false},     {bkNo, "No", mrNo, false, true},
                      {bkHelp, "Help", mrNone, false, false}, {bkAll, "All", mrAll, false, false}};
   for (const auto& c : cases) {
     TFixedBitBtn b;

@@ -74,7 +74,8 @@ TEST(TFixedComboBox, DrawEnabledGreysTheDisabledBoxAndRestoresIt) {
   combo.setPalette(pal);
   combo.SetDrawEnabled(true);
   combo.setEnabled(false);
-  EXPECT_EQ(combo.palette().color(QPalette::Disabled, QPalette::Base), combo.palette().color(QPalette::Active, QPalette::Button));
+  EXPECT_EQ(combo.palette().color(QPalette::Disabled, QPalette::Base),
+            combo.palette().color(QPalette::Active, QPalette::Button));
   combo.setEnabled(true);
   EXPECT_EQ(combo.palette().color(QPalette::Active, QPalette::Base), QColor(1, 2, 3));
 }

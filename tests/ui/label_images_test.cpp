@@ -55,8 +55,10 @@ class HttpServer {
         if (client < 0) break;
         char buffer[4096];
         (void)!read(client, buffer, sizeof buffer);
-        if (!response_.isEmpty()) (void)!write(client, response_.constData(), static_cast<std::size_t>(response_.size()));
-        else usleep(800 * 1000);
+        if (!response_.isEmpty())
+          (void)!write(client, response_.constData(), static_cast<std::size_t>(response_.size()));
+        else
+          usleep(800 * 1000);
         close(client);
       }
     });
@@ -67,7 +69,9 @@ class HttpServer {
     close(fd_);
     thread_.join();
   }
-  QString Url(const char* path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(QLatin1String(path)); }
+  QString Url(const char* path) const {
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(QLatin1String(path));
+  }
 
  private:
   QByteArray response_;
@@ -172,7 +176,8 @@ TEST_F(LabelImages, PicturesAreLoadedOncePerParse) {
 }
 
 TEST_F(LabelImages, ADisabledLabelTurnsBitmapsMonochromeUntilTheNextParse) {
-  label->SetCaption("<img source=\"stream\" type=\"bmp\" data=\"" + Hex(Encoded({8, 8}, QColor(200, 30, 30), "bmp")) + "\"/>");
+  label->SetCaption("<img source=\"stream\" type=\"bmp\" data=\"" + Hex(Encoded({8, 8}, QColor(200, 30, 30), "bmp")) +
+                    "\"/>");
   auto colours = [&] {
     std::set<QRgb> seen;
     const QImage image = Paint();
@@ -198,8 +203,9 @@ TEST_F(LabelImages, StorageFilesAndTheirStepBack) {
     file.CloseHandle(handle);
     ASSERT_TRUE(file.Close());
   }
-  label->SetCaption("<storage name=\"pics.stg\"><img source=\"storage\" data=\"logo.png\"/>"
-                    "<img source=\"storage\" data=\"none.png\"/></storage><img source=\"storage\" data=\"logo.png\"/>");
+  label->SetCaption(
+      "<storage name=\"pics.stg\"><img source=\"storage\" data=\"logo.png\"/>"
+      "<img source=\"storage\" data=\"none.png\"/></storage><img source=\"storage\" data=\"logo.png\"/>");
   // The picture after the element comes from the picture cache (same source and data).
   EXPECT_EQ(label->width(), 24);
   // The cache steps back to the file before the current one, or none.

@@ -1,3 +1,5 @@
+#include "ui/label_inputs.h"
+
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -10,7 +12,6 @@
 #include "rich_label_fixture.h"
 #include "ui/fixed_check_box.h"
 #include "ui/fixed_radio_button.h"
-#include "ui/label_inputs.h"
 #include "ui/published_properties.h"
 
 using namespace rudoz;
@@ -42,9 +43,9 @@ TEST(InputNames, TypesAndModalResults) {
   struct Case {
     const char* name;
     TInputType type;
-  } types[] = {{"button", itButton}, {"CHECK", itCheck}, {"radio", itRadio}, {"edit", itEdit}, {"memo", itMemo},
-               {"dropdown", itDropdown}, {"combo", itCombo}, {"label", itLabel}, {"date", itDate}, {"time", itTime},
-               {"slider", itNone}};
+  } types[] = {{"button", itButton}, {"CHECK", itCheck},       {"radio", itRadio}, {"edit", itEdit},
+               {"memo", itMemo},     {"dropdown", itDropdown}, {"combo", itCombo}, {"label", itLabel},
+               {"date", itDate},     {"time", itTime},         {"slider", itNone}};
   for (const Case& c : types) EXPECT_EQ(InputTypeOf(c.name), c.type) << c.name;
   struct Result {
     const char* text;
@@ -100,7 +101,8 @@ TEST_F(LabelInputs, EveryTypeIsCreatedOnceNamedAndPlacedOnTheParent) {
   const auto count = label->Components().size();
   Paint();
   EXPECT_EQ(label->Components().size(), count);
-  EXPECT_NE(label->Document()->DocumentElement()->ChildAt(0)->GetXML().find("name=\"lbl_button_1\""), std::string::npos);
+  EXPECT_NE(label->Document()->DocumentElement()->ChildAt(0)->GetXML().find("name=\"lbl_button_1\""),
+            std::string::npos);
 }
 
 TEST_F(LabelInputs, PropertyAttributesByKind) {
@@ -141,10 +143,13 @@ TEST_F(LabelInputs, EventsAndMarkupMethods) {
   own->Events.OnInputClick = [&](QObject* s) { seen.push_back("click " + s->objectName().toStdString()); };
   own->Events.OnInputChanged = [&](QObject* s) { seen.push_back("changed " + s->objectName().toStdString()); };
   own->Events.OnInputParentChanged = [&](QObject* s) { seen.push_back("parent " + s->objectName().toStdString()); };
-  own->Events.OnAfterInputControlCreated = [&](QObject* s) { seen.push_back("created " + s->objectName().toStdString()); };
+  own->Events.OnAfterInputControlCreated = [&](QObject* s) {
+    seen.push_back("created " + s->objectName().toStdString());
+  };
   own->Events.OnBeforeAllControlsDestroy = [&](QObject*) { seen.push_back("destroy"); };
   own->SetCaption(
-      "<input type=\"button\" tag=\"1\" name=\"btnA\"/><input type=\"button\" tag=\"2\" name=\"btnB\" OnClick=\"btnGoClick\"/>"
+      "<input type=\"button\" tag=\"1\" name=\"btnA\"/><input type=\"button\" tag=\"2\" name=\"btnB\" "
+      "OnClick=\"btnGoClick\"/>"
       "<input type=\"edit\" tag=\"3\" name=\"ebx\"/>");
   own->grab();
   seen.erase(seen.begin());  // the parse's own destroy event

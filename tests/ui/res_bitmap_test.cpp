@@ -12,7 +12,7 @@ namespace {
 // edge drawn at a size changes within a pixel; enlarged from a smaller picture it spreads over
 // several, with the same total change but less energy.
 double Sharpness(QImage image) {
-  image.setDevicePixelRatio(1);  // pixel for pixel
+  image.setDevicePixelRatio(1);                    // pixel for pixel
   QImage rgb(image.size(), QImage::Format_RGB32);  // as shown on a white button
   rgb.fill(Qt::white);
   QPainter(&rgb).drawImage(0, 0, image);

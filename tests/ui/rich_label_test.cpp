@@ -8,10 +8,10 @@
 
 #include "platform/journal.h"
 #include "rich_label_fixture.h"
+#include "support/workstation_builder.h"
 #include "ui/list_markers.h"
 #include "ui/rich_markup_text.h"
 #include "urlprotocol/url_protocol_standin.h"
-#include "support/workstation_builder.h"
 
 using namespace rudoz;
 using namespace rudoz::ui;
@@ -49,10 +49,22 @@ TEST(ListMarkers, NumbersLettersAndRomanNumerals) {
     std::int32_t counter;
     const char* text;
   } cases[] = {
-      {"1", 12, "12"},     {"", -3, "-3"},      {"A", 1, "A"},       {"a", 26, "Z"},        {"A", 27, "AA"},
-      {"b", 28, "ab"},     {"B", 702, "zz"},    {"A", 703, "AAA"},   {"A", 0, ""},          {"XXL", 1994, "MCMXCIV"},
-      {"xl", 4, "iv"},     {"XL", 9, "ix"},     {"XXL", 3999, "MMMCMXCIX"}, {"XXL", 0, ""},
-      {"XXL", 2147483647, "2147483647"}, {"nonsense", 5, "5"},
+      {"1", 12, "12"},
+      {"", -3, "-3"},
+      {"A", 1, "A"},
+      {"a", 26, "Z"},
+      {"A", 27, "AA"},
+      {"b", 28, "ab"},
+      {"B", 702, "zz"},
+      {"A", 703, "AAA"},
+      {"A", 0, ""},
+      {"XXL", 1994, "MCMXCIV"},
+      {"xl", 4, "iv"},
+      {"XL", 9, "ix"},
+      {"XXL", 3999, "MMMCMXCIX"},
+      {"XXL", 0, ""},
+      {"XXL", 2147483647, "2147483647"},
+      {"nonsense", 5, "5"},
   };
   for (const Case& c : cases) EXPECT_EQ(ListNumberText(ListTypeOf(c.type), c.counter), c.text) << c.type << c.counter;
   EXPECT_EQ(ListTypeOf("IMAGE"), ltImage);
@@ -207,7 +219,8 @@ TEST_F(RichLabel, LineBreaksTabsRulesAndQuotes) {
       {"<hr/><a href=\"x\">b</a>", {0, 2 * h + h / 2, Width("b"), 3 * h + h / 2}},
       {"<hr nobreak=\"true\"/><a href=\"x\">b</a>", {0, h + h / 2, Width("b"), 2 * h + h / 2}},
       {"<goto pos=\"50\" ypos=\"20\"/><a href=\"x\">b</a>", {50, 20, 50 + Width("b"), 20 + h}},
-      {"ab<goto shift=\"-5\" yshift=\"3\"/><a href=\"x\">b</a>", {Width("ab") - 5, 3, Width("ab") - 5 + Width("b"), 3 + h}},
+      {"ab<goto shift=\"-5\" yshift=\"3\"/><a href=\"x\">b</a>",
+       {Width("ab") - 5, 3, Width("ab") - 5 + Width("b"), 3 + h}},
       {"<goto pos=\"-5\" ypos=\"0\"/><a href=\"x\">b</a>", {0, 0, Width("b"), h}},
       {"ab<block>c<br/><a href=\"x\">d</a></block>", {Width("abc") - Width("c"), h, Width("ab") + Width("d"), 2 * h}},
   };
@@ -223,7 +236,8 @@ TEST_F(RichLabel, ListsIndentAndNumberTheirItems) {
   label->SetAutoSize(false);
   label->resize(400, 300);
   const int h = LineHeight(), blank = Width(" ");
-  label->SetCaption("<list type=\"A\" start=\"27\" delim=\")\"><li><a href=\"1\">x</a></li><li>y</li></list><a href=\"2\">z</a>");
+  label->SetCaption(
+      "<list type=\"A\" start=\"27\" delim=\")\"><li><a href=\"1\">x</a></li><li>y</li></list><a href=\"2\">z</a>");
   QImage image = Paint();
   ASSERT_EQ(Areas().size(), 2u);
   EXPECT_EQ(Areas()[0], (TRect{8 * blank, h, 8 * blank + Width("x"), 2 * h}));

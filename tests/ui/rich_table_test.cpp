@@ -1,9 +1,10 @@
+#include "ui/rich_table.h"
+
 #include <gtest/gtest.h>
 
 #include <QPainter>
 
 #include "rich_label_fixture.h"
-#include "ui/rich_table.h"
 
 using namespace rudoz;
 using namespace rudoz::ui;
@@ -62,7 +63,8 @@ TEST_F(RichTable, GridCountsAndMinimumSizes) {
 }
 
 TEST_F(RichTable, CellLabelsArePlacedOnTheTablesParent) {
-  auto* t = Table("<table cellpadding=\"2\" border=\"1\"><tr><td><b>bold</b></td><td align=\"right\">r</td></tr></table>");
+  auto* t =
+      Table("<table cellpadding=\"2\" border=\"1\"><tr><td><b>bold</b></td><td align=\"right\">r</td></tr></table>");
   t->move(40, 30);
   t->PlaceLabels();
   const auto labels = t->CellLabels();

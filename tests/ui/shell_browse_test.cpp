@@ -1,8 +1,4 @@
-#include "ui/shell_browse_for_folder.h"
-
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 #include <QDialog>
 #include <QFontInfo>
@@ -10,10 +6,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <cstdlib>
 
 #include "platform/platform.h"
 #include "probes/computer_check.h"
 #include "support/workstation_builder.h"
+#include "ui/shell_browse_for_folder.h"
 
 namespace rudoz::ui {
 namespace {
@@ -46,12 +44,19 @@ void ConfigureAsMainWindowBrowse(TShellBrowseForFolder& browse) {
 
 TEST(TShellBrowseForFolder, FlagsAndRootsMapToTheShellsNumbers) {
   EXPECT_EQ(BrowseInfoFlags({shbfReturnOnlyFSDirs, shbfNewDialogStyle}), 0x41u);
-  EXPECT_EQ(BrowseInfoFlags({shbfReturnOnlyFSDirs, shbfNewDialogStyle, shbfNoNewFolderButton, shbfBrowseForComputer}), 0x1241u);
-  const std::pair<TShellBrowseForFolderFlag, std::uint32_t> flags[] = {
-      {shbfDontGoBelowDomain, 0x2}, {shbfStatusText, 0x4},           {shbfReturnFSAncestors, 0x8},
-      {shbfEditBox, 0x10},          {shbfValidate, 0x20},            {shbfBrowseIncludeURLs, 0x80},
-      {shbfUAHint, 0x100},          {shbfNoTranslateTargets, 0x400}, {shbfBrowseForPrinter, 0x2000},
-      {shbdBrowseIncludeFiles, 0x4000}, {shbfShareable, 0x8000}};
+  EXPECT_EQ(BrowseInfoFlags({shbfReturnOnlyFSDirs, shbfNewDialogStyle, shbfNoNewFolderButton, shbfBrowseForComputer}),
+            0x1241u);
+  const std::pair<TShellBrowseForFolderFlag, std::uint32_t> flags[] = {{shbfDontGoBelowDomain, 0x2},
+                                                                       {shbfStatusText, 0x4},
+                                                                       {shbfReturnFSAncestors, 0x8},
+                                                                       {shbfEditBox, 0x10},
+                                                                       {shbfValidate, 0x20},
+                                                                       {shbfBrowseIncludeURLs, 0x80},
+                                                                       {shbfUAHint, 0x100},
+                                                                       {shbfNoTranslateTargets, 0x400},
+                                                                       {shbfBrowseForPrinter, 0x2000},
+                                                                       {shbdBrowseIncludeFiles, 0x4000},
+                                                                       {shbfShareable, 0x8000}};
   for (auto [flag, value] : flags) EXPECT_EQ(BrowseInfoFlag(flag), value);
   EXPECT_EQ(ShellFolderCsidl(shfDesktop), 0);
   EXPECT_EQ(ShellFolderCsidl(shfDesktopExpanded), -1);

@@ -41,10 +41,10 @@ TEST(XmlNodes, FactoryNodes) {
   auto pi = d.CreateProcessingInstruction("target", "data");
   auto dt = d.CreateDocumentType("e", "SYSTEM 'x'");
   auto at = d.CreateAttribute("a");
-  for (TMyXMLNode* n : {static_cast<TMyXMLNode*>(e.get()), static_cast<TMyXMLNode*>(t.get()),
-                        static_cast<TMyXMLNode*>(c.get()), static_cast<TMyXMLNode*>(cd.get()),
-                        static_cast<TMyXMLNode*>(pi.get()), static_cast<TMyXMLNode*>(dt.get()),
-                        static_cast<TMyXMLNode*>(at.get())}) {
+  for (TMyXMLNode* n :
+       {static_cast<TMyXMLNode*>(e.get()), static_cast<TMyXMLNode*>(t.get()), static_cast<TMyXMLNode*>(c.get()),
+        static_cast<TMyXMLNode*>(cd.get()), static_cast<TMyXMLNode*>(pi.get()), static_cast<TMyXMLNode*>(dt.get()),
+        static_cast<TMyXMLNode*>(at.get())}) {
     EXPECT_EQ(n->OwnerDocument(), &d);
     EXPECT_EQ(n->ParentNode(), nullptr);
     EXPECT_FALSE(n->InOrphanRegistry());
@@ -78,9 +78,9 @@ TEST(XmlNodes, CanHaveChild) {
   EXPECT_FALSE(e->CanHaveChild(dt.get()));
   EXPECT_FALSE(e->CanHaveChild(at.get()));
   EXPECT_FALSE(e->CanHaveChild(&d));
-  for (TMyXMLNode* n : {static_cast<TMyXMLNode*>(e.get()), static_cast<TMyXMLNode*>(t.get()),
-                        static_cast<TMyXMLNode*>(pi.get()), static_cast<TMyXMLNode*>(dt.get()),
-                        static_cast<TMyXMLNode*>(cd.get()), static_cast<TMyXMLNode*>(c.get())})
+  for (TMyXMLNode* n :
+       {static_cast<TMyXMLNode*>(e.get()), static_cast<TMyXMLNode*>(t.get()), static_cast<TMyXMLNode*>(pi.get()),
+        static_cast<TMyXMLNode*>(dt.get()), static_cast<TMyXMLNode*>(cd.get()), static_cast<TMyXMLNode*>(c.get())})
     EXPECT_TRUE(d.CanHaveChild(n));
   EXPECT_FALSE(d.CanHaveChild(at.get()));
   EXPECT_FALSE(t->CanHaveChild(e.get()));

@@ -1,10 +1,11 @@
 // The parser, its options, decoding, error codes and the partial tree after an error.
+#include "xml/parser.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "xml/my_xml.h"
-#include "xml/parser.h"
 
 namespace rudoz::xml {
 namespace {
@@ -140,8 +141,8 @@ TEST(XmlParser, KeepEntitiesStoresRawValues) {
 
 TEST(XmlParser, CommentsCDataProcessingInstructionsDocType) {
   TMyXMLDocument d;
-  ASSERT_TRUE(d.LoadXML(
-      "<?xml version=\"1.0\"?><!DOCTYPE a [<!ELEMENT a ANY>]><!-- c1 --><a><![CDATA[x<&y]]><!--c2--></a>"));
+  ASSERT_TRUE(
+      d.LoadXML("<?xml version=\"1.0\"?><!DOCTYPE a [<!ELEMENT a ANY>]><!-- c1 --><a><![CDATA[x<&y]]><!--c2--></a>"));
   ASSERT_EQ(d.ChildCount(), 4);
   EXPECT_EQ(d.ChildAt(0)->Type(), ntProcessingInstruction);
   EXPECT_EQ(d.ChildAt(0)->Name(), "xml");
@@ -250,11 +251,11 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"NoElement", "text", 18, "XML document must have a top level element", 4, 1, 5},
         ErrorCase{"DocTypeMismatch", "<!DOCTYPE b><a/>", 3,
                   "The name of the top-most element must match the name of the DOCTYPE declaration", 14, 1, 15},
-        ErrorCase{"TwoDocTypes", "<!DOCTYPE a><!DOCTYPE a><a/>", 5, "Cannot have multiple DOCTYPE declarations", 24,
-                  1, 25},
+        ErrorCase{"TwoDocTypes", "<!DOCTYPE a><!DOCTYPE a><a/>", 5, "Cannot have multiple DOCTYPE declarations", 24, 1,
+                  25},
         ErrorCase{"DocTypeInElement", "<a><!DOCTYPE a></a>", 2, "NodeType=DOCTYPE not supported", 15, 1, 16},
-        ErrorCase{"NoClosingQuote", "<a x=\"1", 7, "A string was expected, but no closing quote character was found",
-                  7, 1, 8},
+        ErrorCase{"NoClosingQuote", "<a x=\"1", 7, "A string was expected, but no closing quote character was found", 7,
+                  1, 8},
         ErrorCase{"NoOpeningQuote", "<a>\r\n<b x=1/></a>", 8,
                   "A string was expected, but no opening quote character was found", 10, 2, 7},
         ErrorCase{"NoEquals", "<a>\r\n\r\n  <b x=\"1\"  y/></a>", 9,
@@ -265,25 +266,24 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"CommentOpen", "<a><!-- x", 10, "Incorrect syntax was used in a comment", 9, 1, 10},
         ErrorCase{"SlashNotClosed", "<a/ >", 11, "Incorrect syntax was used in a closing tag. Expecting '>'", 3, 1, 4},
         ErrorCase{"EndTagAtEnd", "<a></a", 11, "Incorrect syntax was used in a closing tag. Expecting '>'", 6, 1, 7},
-        ErrorCase{"EmptyName", "<a><></a>", 13, kMsg13, 4, 1, 5},
-        ErrorCase{"BlankName", "< a/>", 13, kMsg13, 1, 1, 2},
+        ErrorCase{"EmptyName", "<a><></a>", 13, kMsg13, 4, 1, 5}, ErrorCase{"BlankName", "< a/>", 13, kMsg13, 1, 1, 2},
         ErrorCase{"EndTagAtTop", "</a>", 13, kMsg13, 1, 1, 2},
-        ErrorCase{"PIQuestion", "<?pi data", 15,
-                  "Incorrect syntax was used in a processing instruction. Expecting '?'", 9, 1, 10},
-        ErrorCase{"PIGreater", "<?pi a?b?>", 15,
-                  "Incorrect syntax was used in a processing instruction. Expecting '>'", 7, 1, 8},
+        ErrorCase{"PIQuestion", "<?pi data", 15, "Incorrect syntax was used in a processing instruction. Expecting '?'",
+                  9, 1, 10},
+        ErrorCase{"PIGreater", "<?pi a?b?>", 15, "Incorrect syntax was used in a processing instruction. Expecting '>'",
+                  7, 1, 8},
         ErrorCase{"CDataWord", "<a><![CDATX[x]]></a>", 19,
                   "Incorrect syntax was used in a CDATA section. Expecting 'CDATA'", 11, 1, 12},
-        ErrorCase{"CDataBracket", "<a><![CDATA", 19, "Incorrect syntax was used in a CDATA section. Expecting '['",
-                  11, 1, 12},
-        ErrorCase{"CDataEnd", "<a><![CDATA[x]]", 19, "Incorrect syntax was used in a CDATA section. Expecting ']'",
-                  15, 1, 16},
+        ErrorCase{"CDataBracket", "<a><![CDATA", 19, "Incorrect syntax was used in a CDATA section. Expecting '['", 11,
+                  1, 12},
+        ErrorCase{"CDataEnd", "<a><![CDATA[x]]", 19, "Incorrect syntax was used in a CDATA section. Expecting ']'", 15,
+                  1, 16},
         ErrorCase{"DocTypeNoName", "<!DOCTYPE >", 20, kMsg20, 10, 1, 11},
         ErrorCase{"DocTypeSubsetOpen", "<!DOCTYPE a [<!x>", 20, kMsg20, 17, 1, 18},
         ErrorCase{"DocTypeAtEnd", "<!DOCTYPE a SYSTEM 'x'", 20, kMsg20, 22, 1, 23},
         ErrorCase{"MissingSemicolon", "<a>\n&#65</a>", 65535, "Missing ';' in the character format: &#65", 8, 1, 9},
-        ErrorCase{"MissingSemicolonAttr", "<a x='&#x4G;'/>", 65535, "Missing ';' in the character format: &#4",
-                  13, 1, 14}),
+        ErrorCase{"MissingSemicolonAttr", "<a x='&#x4G;'/>", 65535, "Missing ';' in the character format: &#4", 13, 1,
+                  14}),
     [](const ::testing::TestParamInfo<ErrorCase>& i) { return std::string(i.param.name); });
 
 TEST(XmlParser, ExcerptAroundThePosition) {
@@ -390,8 +390,8 @@ TEST(XmlParser, ReferenceTextsTheDecodingCannotFindAgainEnd) {
 }
 
 TEST(XmlParser, DocTypeReachingTheEndEnds) {
-  for (const char* t : {"<!DOCTYPE a", "<!DOCTYPE a ", "<!DOCTYPE a PUBLIC \"x\" \"y\"", "<!DOCTYPE a [", "<!DOCTYPE a []",
-                        "<!DOCTYPE a []  x", "<!DOCTYPE a [] [ ] [", "<a><!DOCTYPE "}) {
+  for (const char* t : {"<!DOCTYPE a", "<!DOCTYPE a ", "<!DOCTYPE a PUBLIC \"x\" \"y\"", "<!DOCTYPE a [",
+                        "<!DOCTYPE a []", "<!DOCTYPE a []  x", "<!DOCTYPE a [] [ ] [", "<a><!DOCTYPE "}) {
     TMyXMLDocument d;
     EXPECT_FALSE(d.LoadXML(t)) << t;
     EXPECT_EQ(d.ParseError().Code, 20u) << t;

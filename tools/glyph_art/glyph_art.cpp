@@ -9,12 +9,12 @@
 #include <QDir>
 #include <QFont>
 #include <QFontDatabase>
-#include <QPolygonF>
-#include <cmath>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -97,7 +97,8 @@ void Page(QPainter& p, QRectF r) {
   p.setBrush(kPaper);
   p.drawRect(r);
   p.setPen(QPen(kGrey.lighter(150), 1));
-  for (double y = r.top() + 3.5; y < r.bottom() - 1.5; y += 2.5) p.drawLine(QPointF(r.left() + 2, y), QPointF(r.right() - 2, y));
+  for (double y = r.top() + 3.5; y < r.bottom() - 1.5; y += 2.5)
+    p.drawLine(QPointF(r.left() + 2, y), QPointF(r.right() - 2, y));
 }
 
 void Floppy(QPainter& p, QRectF r = {3, 3, 18, 18}) {
@@ -177,80 +178,239 @@ const std::map<std::string, Draw>& Art() {
   static const std::map<std::string, Draw> art = {
       {"ok", [](QPainter& p) { Check(p); }},
       {"cancel", [](QPainter& p) { Cross(p); }},
-      {"help", [](QPainter& p) { Disc(p, kBlue); Letter(p, QStringLiteral("?"), kPaper); }},
-      {"yes", [](QPainter& p) { Disc(p, kGreen); Check(p, kPaper, {3, 3}, 0.75); }},
-      {"no", [](QPainter& p) {
-         p.setPen(Stroke(kRed, 2.8)); p.setBrush(Qt::NoBrush); p.drawEllipse(QRectF(4, 4, 16, 16));
-         p.drawLine(QPointF(6.5, 17.5), QPointF(17.5, 6.5)); }},
-      {"close", [](QPainter& p) {
-         p.setPen(QPen(kDark, 1.2)); p.setBrush(QColor(0x9c, 0x6b, 0x3c)); p.drawRect(QRectF(4, 3, 11, 18));
-         p.setBrush(kGold); p.drawEllipse(QRectF(11, 11, 2.5, 2.5)); Arrow(p, {12, 12}, {21, 12}, kRed, 2.4); }},
-      {"abort", [](QPainter& p) {
-         QPolygonF oct; for (int i = 0; i < 8; ++i) { const double a = (22.5 + 45 * i) * M_PI / 180; oct << QPointF(12 + 9.5 * std::cos(a), 12 + 9.5 * std::sin(a)); }
-         p.setPen(QPen(kRed.darker(130), 1)); p.setBrush(kRed); p.drawPolygon(oct);
-         p.setPen(Stroke(kPaper, 2.4)); p.drawLine(QPointF(7.5, 12), QPointF(16.5, 12)); }},
+      {"help",
+       [](QPainter& p) {
+         Disc(p, kBlue);
+         Letter(p, QStringLiteral("?"), kPaper);
+       }},
+      {"yes",
+       [](QPainter& p) {
+         Disc(p, kGreen);
+         Check(p, kPaper, {3, 3}, 0.75);
+       }},
+      {"no",
+       [](QPainter& p) {
+         p.setPen(Stroke(kRed, 2.8));
+         p.setBrush(Qt::NoBrush);
+         p.drawEllipse(QRectF(4, 4, 16, 16));
+         p.drawLine(QPointF(6.5, 17.5), QPointF(17.5, 6.5));
+       }},
+      {"close",
+       [](QPainter& p) {
+         p.setPen(QPen(kDark, 1.2));
+         p.setBrush(QColor(0x9c, 0x6b, 0x3c));
+         p.drawRect(QRectF(4, 3, 11, 18));
+         p.setBrush(kGold);
+         p.drawEllipse(QRectF(11, 11, 2.5, 2.5));
+         Arrow(p, {12, 12}, {21, 12}, kRed, 2.4);
+       }},
+      {"abort",
+       [](QPainter& p) {
+         QPolygonF oct;
+         for (int i = 0; i < 8; ++i) {
+           const double a = (22.5 + 45 * i) * M_PI / 180;
+           oct << QPointF(12 + 9.5 * std::cos(a), 12 + 9.5 * std::sin(a));
+         }
+         p.setPen(QPen(kRed.darker(130), 1));
+         p.setBrush(kRed);
+         p.drawPolygon(oct);
+         p.setPen(Stroke(kPaper, 2.4));
+         p.drawLine(QPointF(7.5, 12), QPointF(16.5, 12));
+       }},
       {"retry", [](QPainter& p) { CircleArrow(p, kGreen); }},
-      {"ignore", [](QPainter& p) {
-         p.setPen(Stroke(kGrey, 2.4)); p.setBrush(Qt::NoBrush);
-         QPainterPath arc; arc.moveTo(3, 16); arc.cubicTo(6, 4, 15, 4, 18, 14); p.drawPath(arc);
-         Arrow(p, {17, 10}, {19, 16}, kGrey, 2.4); p.setPen(Qt::NoPen); p.setBrush(kRed); p.drawEllipse(QRectF(8.5, 15, 5, 5)); }},
+      {"ignore",
+       [](QPainter& p) {
+         p.setPen(Stroke(kGrey, 2.4));
+         p.setBrush(Qt::NoBrush);
+         QPainterPath arc;
+         arc.moveTo(3, 16);
+         arc.cubicTo(6, 4, 15, 4, 18, 14);
+         p.drawPath(arc);
+         Arrow(p, {17, 10}, {19, 16}, kGrey, 2.4);
+         p.setPen(Qt::NoPen);
+         p.setBrush(kRed);
+         p.drawEllipse(QRectF(8.5, 15, 5, 5));
+       }},
       // The message box glyphs: white signs on coloured discs.
-      {"ok_disc", [](QPainter& p) { Disc(p, kGreen); Check(p, kPaper, {3, 3}, 0.75); }},
-      {"no_entry_disc", [](QPainter& p) {
-         Disc(p, kRed); p.setPen(Qt::NoPen); p.setBrush(kPaper); p.drawRoundedRect(QRectF(6.5, 10.5, 11, 3), 1, 1); }},
-      {"cross_disc", [](QPainter& p) {
-         Disc(p, kRed); p.setPen(Stroke(kPaper, 2.6)); p.drawLine(QPointF(8.5, 8.5), QPointF(15.5, 15.5));
-         p.drawLine(QPointF(15.5, 8.5), QPointF(8.5, 15.5)); }},
-      {"arrow_disc", [](QPainter& p) { Disc(p, kGreen); Arrow(p, {7, 12}, {15, 12}, kPaper, 2.6); }},
-      {"all", [](QPainter& p) { Check(p, kGreen, {-3, -2}, 0.85); Check(p, kGreen.darker(130), {5, 3}, 0.85); }},
-      {"apply", [](QPainter& p) { p.setPen(QPen(kGreen, 2)); p.setBrush(Qt::NoBrush); p.drawRoundedRect(QRectF(3, 3, 18, 18), 3, 3); Check(p, kGreen, {2, 2}, 0.85); }},
-      {"keyboard", [](QPainter& p) {
-         p.setPen(QPen(kDark, 1.2)); p.setBrush(QColor(0xe6, 0xe6, 0xe6)); p.drawRoundedRect(QRectF(1.5, 6, 21, 13), 2, 2);
-         p.setPen(Qt::NoPen); p.setBrush(kDark);
-         for (int r = 0; r < 2; ++r) for (int c = 0; c < 6; ++c) p.drawRect(QRectF(3.5 + c * 3.1, 8.5 + r * 3.2, 2, 2));
-         p.drawRect(QRectF(6.5, 15, 11, 2)); }},
-      {"login", [](QPainter& p) { Bracket(p); Arrow(p, {2, 12}, {14, 12}, kGreen); }},
-      {"logout", [](QPainter& p) { Bracket(p); Arrow(p, {10, 12}, {21, 12}, kRed); }},
+      {"ok_disc",
+       [](QPainter& p) {
+         Disc(p, kGreen);
+         Check(p, kPaper, {3, 3}, 0.75);
+       }},
+      {"no_entry_disc",
+       [](QPainter& p) {
+         Disc(p, kRed);
+         p.setPen(Qt::NoPen);
+         p.setBrush(kPaper);
+         p.drawRoundedRect(QRectF(6.5, 10.5, 11, 3), 1, 1);
+       }},
+      {"cross_disc",
+       [](QPainter& p) {
+         Disc(p, kRed);
+         p.setPen(Stroke(kPaper, 2.6));
+         p.drawLine(QPointF(8.5, 8.5), QPointF(15.5, 15.5));
+         p.drawLine(QPointF(15.5, 8.5), QPointF(8.5, 15.5));
+       }},
+      {"arrow_disc",
+       [](QPainter& p) {
+         Disc(p, kGreen);
+         Arrow(p, {7, 12}, {15, 12}, kPaper, 2.6);
+       }},
+      {"all",
+       [](QPainter& p) {
+         Check(p, kGreen, {-3, -2}, 0.85);
+         Check(p, kGreen.darker(130), {5, 3}, 0.85);
+       }},
+      {"apply",
+       [](QPainter& p) {
+         p.setPen(QPen(kGreen, 2));
+         p.setBrush(Qt::NoBrush);
+         p.drawRoundedRect(QRectF(3, 3, 18, 18), 3, 3);
+         Check(p, kGreen, {2, 2}, 0.85);
+       }},
+      {"keyboard",
+       [](QPainter& p) {
+         p.setPen(QPen(kDark, 1.2));
+         p.setBrush(QColor(0xe6, 0xe6, 0xe6));
+         p.drawRoundedRect(QRectF(1.5, 6, 21, 13), 2, 2);
+         p.setPen(Qt::NoPen);
+         p.setBrush(kDark);
+         for (int r = 0; r < 2; ++r)
+           for (int c = 0; c < 6; ++c) p.drawRect(QRectF(3.5 + c * 3.1, 8.5 + r * 3.2, 2, 2));
+         p.drawRect(QRectF(6.5, 15, 11, 2));
+       }},
+      {"login",
+       [](QPainter& p) {
+         Bracket(p);
+         Arrow(p, {2, 12}, {14, 12}, kGreen);
+       }},
+      {"logout",
+       [](QPainter& p) {
+         Bracket(p);
+         Arrow(p, {10, 12}, {21, 12}, kRed);
+       }},
       {"continue", [](QPainter& p) { Triangle(p, kGreen); }},
-      {"discard", [](QPainter& p) {
-         p.setPen(QPen(kDark, 1.2)); p.setBrush(QColor(0xb0, 0xb6, 0xbd)); p.drawRect(QRectF(6, 7, 12, 14));
-         p.drawRect(QRectF(4, 4.5, 16, 2.5)); p.drawRect(QRectF(10, 2.5, 4, 2));
-         p.setPen(QPen(kDark, 1)); for (double x : {9.0, 12.0, 15.0}) p.drawLine(QPointF(x, 9.5), QPointF(x, 18.5)); }},
+      {"discard",
+       [](QPainter& p) {
+         p.setPen(QPen(kDark, 1.2));
+         p.setBrush(QColor(0xb0, 0xb6, 0xbd));
+         p.drawRect(QRectF(6, 7, 12, 14));
+         p.drawRect(QRectF(4, 4.5, 16, 2.5));
+         p.drawRect(QRectF(10, 2.5, 4, 2));
+         p.setPen(QPen(kDark, 1));
+         for (double x : {9.0, 12.0, 15.0}) p.drawLine(QPointF(x, 9.5), QPointF(x, 18.5));
+       }},
       {"hold", [](QPainter& p) { PauseBars(p); }},
-      {"holdnew", [](QPainter& p) { p.save(); p.translate(-3, 0); PauseBars(p); p.restore(); Plus(p, {18, 18}); }},
-      {"savenew", [](QPainter& p) { Floppy(p, {2, 2, 15, 15}); Plus(p, {18, 18}); }},
-      {"switch", [](QPainter& p) { Arrow(p, {3, 8}, {18, 8}, kBlue, 2.6); Arrow(p, {21, 16}, {6, 16}, kBlue, 2.6); }},
+      {"holdnew",
+       [](QPainter& p) {
+         p.save();
+         p.translate(-3, 0);
+         PauseBars(p);
+         p.restore();
+         Plus(p, {18, 18});
+       }},
+      {"savenew",
+       [](QPainter& p) {
+         Floppy(p, {2, 2, 15, 15});
+         Plus(p, {18, 18});
+       }},
+      {"switch",
+       [](QPainter& p) {
+         Arrow(p, {3, 8}, {18, 8}, kBlue, 2.6);
+         Arrow(p, {21, 16}, {6, 16}, kBlue, 2.6);
+       }},
       {"update", [](QPainter& p) { CircleArrow(p, kBlue); }},
       {"auth", [](QPainter& p) { Key(p); }},
-      {"back", [](QPainter& p) { Arrow(p, {20, 12}, {6, 12}, kBlue, 3.4); }},
-      {"print", [](QPainter& p) {
+      {"back",
+       [](QPainter& p) {
+         Arrow(p, {20, 12}, {6, 12}, kBlue, 3.4);
+       }},
+      {"print",
+       [](QPainter& p) {
          Page(p, {6, 2, 12, 8});
-         p.setPen(QPen(kDark, 1.2)); p.setBrush(QColor(0x8a, 0x93, 0x9c)); p.drawRoundedRect(QRectF(2, 9, 20, 9), 1.5, 1.5);
-         Page(p, {6, 14, 12, 8}); p.setPen(Qt::NoPen); p.setBrush(kGreen); p.drawEllipse(QRectF(18, 11, 2, 2)); }},
-      {"preview", [](QPainter& p) {
-         Page(p, {3, 2, 13, 17}); p.setPen(Stroke(kDark, 3)); p.drawLine(QPointF(16, 16), QPointF(21, 21));
-         p.setPen(QPen(kDark, 1.6)); p.setBrush(QColor(0xcf, 0xe6, 0xfa)); p.drawEllipse(QRectF(8, 8, 9, 9)); }},
-      {"up", [](QPainter& p) { Arrow(p, {12, 20}, {12, 6}, kBlue, 3.4); }},
-      {"down", [](QPainter& p) { Arrow(p, {12, 4}, {12, 18}, kBlue, 3.4); }},
-      {"left", [](QPainter& p) { Arrow(p, {20, 12}, {6, 12}, kBlue, 3.4); }},
-      {"right", [](QPainter& p) { Arrow(p, {4, 12}, {18, 12}, kBlue, 3.4); }},
-      {"payment", [](QPainter& p) { Coin(p, {8, 8, 14, 14}); Coin(p, {2, 2, 14, 14}); }},
-      {"refund", [](QPainter& p) { Coin(p, {7, 2, 15, 15}); Arrow(p, {14, 20}, {3, 20}, kRed, 2.4); }},
+         p.setPen(QPen(kDark, 1.2));
+         p.setBrush(QColor(0x8a, 0x93, 0x9c));
+         p.drawRoundedRect(QRectF(2, 9, 20, 9), 1.5, 1.5);
+         Page(p, {6, 14, 12, 8});
+         p.setPen(Qt::NoPen);
+         p.setBrush(kGreen);
+         p.drawEllipse(QRectF(18, 11, 2, 2));
+       }},
+      {"preview",
+       [](QPainter& p) {
+         Page(p, {3, 2, 13, 17});
+         p.setPen(Stroke(kDark, 3));
+         p.drawLine(QPointF(16, 16), QPointF(21, 21));
+         p.setPen(QPen(kDark, 1.6));
+         p.setBrush(QColor(0xcf, 0xe6, 0xfa));
+         p.drawEllipse(QRectF(8, 8, 9, 9));
+       }},
+      {"up",
+       [](QPainter& p) {
+         Arrow(p, {12, 20}, {12, 6}, kBlue, 3.4);
+       }},
+      {"down",
+       [](QPainter& p) {
+         Arrow(p, {12, 4}, {12, 18}, kBlue, 3.4);
+       }},
+      {"left",
+       [](QPainter& p) {
+         Arrow(p, {20, 12}, {6, 12}, kBlue, 3.4);
+       }},
+      {"right",
+       [](QPainter& p) {
+         Arrow(p, {4, 12}, {18, 12}, kBlue, 3.4);
+       }},
+      {"payment",
+       [](QPainter& p) {
+         Coin(p, {8, 8, 14, 14});
+         Coin(p, {2, 2, 14, 14});
+       }},
+      {"refund",
+       [](QPainter& p) {
+         Coin(p, {7, 2, 15, 15});
+         Arrow(p, {14, 20}, {3, 20}, kRed, 2.4);
+       }},
       {"save", [](QPainter& p) { Floppy(p); }},
       {"selectall", [](QPainter& p) { Boxes(p, true); }},
       {"unhold", [](QPainter& p) { Triangle(p, kGold); }},
-      {"reverse", [](QPainter& p) {
-         p.setPen(Stroke(kBlue, 2.8)); p.setBrush(Qt::NoBrush);
-         QPainterPath u; u.moveTo(19, 20); u.lineTo(19, 10); u.cubicTo(19, 3, 8, 3, 8, 10); u.lineTo(8, 14); p.drawPath(u);
-         Arrow(p, {8, 12}, {8, 19}, kBlue, 2.8); }},
+      {"reverse",
+       [](QPainter& p) {
+         p.setPen(Stroke(kBlue, 2.8));
+         p.setBrush(Qt::NoBrush);
+         QPainterPath u;
+         u.moveTo(19, 20);
+         u.lineTo(19, 10);
+         u.cubicTo(19, 3, 8, 3, 8, 10);
+         u.lineTo(8, 14);
+         p.drawPath(u);
+         Arrow(p, {8, 12}, {8, 19}, kBlue, 2.8);
+       }},
       {"reset", [](QPainter& p) { CircleArrow(p, kRed, false); }},
-      {"copy", [](QPainter& p) { Page(p, {3, 2, 12, 15}); Page(p, {9, 7, 12, 15}); }},
-      {"edit", [](QPainter& p) {
-         p.save(); p.translate(12, 12); p.rotate(45);
-         p.setPen(QPen(kDark, 1)); p.setBrush(kGold); p.drawRect(QRectF(-3, -10, 6, 15));
-         p.setBrush(QColor(0xe8, 0x9a, 0xa0)); p.drawRect(QRectF(-3, -12, 6, 2.5));
-         QPainterPath tip; tip.moveTo(-3, 5); tip.lineTo(3, 5); tip.lineTo(0, 10); tip.closeSubpath();
-         p.setBrush(QColor(0xf1, 0xd9, 0xb5)); p.drawPath(tip); p.restore(); }},
+      {"copy",
+       [](QPainter& p) {
+         Page(p, {3, 2, 12, 15});
+         Page(p, {9, 7, 12, 15});
+       }},
+      {"edit",
+       [](QPainter& p) {
+         p.save();
+         p.translate(12, 12);
+         p.rotate(45);
+         p.setPen(QPen(kDark, 1));
+         p.setBrush(kGold);
+         p.drawRect(QRectF(-3, -10, 6, 15));
+         p.setBrush(QColor(0xe8, 0x9a, 0xa0));
+         p.drawRect(QRectF(-3, -12, 6, 2.5));
+         QPainterPath tip;
+         tip.moveTo(-3, 5);
+         tip.lineTo(3, 5);
+         tip.lineTo(0, 10);
+         tip.closeSubpath();
+         p.setBrush(QColor(0xf1, 0xd9, 0xb5));
+         p.drawPath(tip);
+         p.restore();
+       }},
       {"unselectall", [](QPainter& p) { Boxes(p, false); }},
   };
   return art;
@@ -338,21 +498,21 @@ int main(int argc, char** argv) {
   QDir().mkpath(folder);
   // Product kinds: numbered bitmaps 30101 to 30136.
   const std::pair<int, const char*> product[] = {
-      {30101, "apply"},   {30102, "no_entry_disc"}, {30103, "close"},   {30104, "help"},   {30105, "keyboard"},
-      {30106, "login"},   {30107, "logout"},  {30108, "ok_disc"}, {30109, "ok_disc"},   {30110, "cross_disc"},
-      {30111, "no_entry_disc"}, {30112, "arrow_disc"}, {30113, "discard"}, {30114, "hold"}, {30115, "holdnew"},
-      {30116, "savenew"}, {30117, "switch"},  {30118, "update"},  {30119, "auth"},      {30120, "back"},
-      {30121, "print"},   {30122, "preview"}, {30123, "up"},      {30124, "down"},      {30125, "left"},
-      {30126, "right"},   {30127, "payment"}, {30128, "refund"},  {30129, "save"},      {30130, "selectall"},
-      {30131, "unhold"},  {30132, "reverse"}, {30133, "reset"},   {30134, "copy"},      {30135, "edit"},
+      {30101, "apply"},         {30102, "no_entry_disc"}, {30103, "close"},   {30104, "help"},    {30105, "keyboard"},
+      {30106, "login"},         {30107, "logout"},        {30108, "ok_disc"}, {30109, "ok_disc"}, {30110, "cross_disc"},
+      {30111, "no_entry_disc"}, {30112, "arrow_disc"},    {30113, "discard"}, {30114, "hold"},    {30115, "holdnew"},
+      {30116, "savenew"},       {30117, "switch"},        {30118, "update"},  {30119, "auth"},    {30120, "back"},
+      {30121, "print"},         {30122, "preview"},       {30123, "up"},      {30124, "down"},    {30125, "left"},
+      {30126, "right"},         {30127, "payment"},       {30128, "refund"},  {30129, "save"},    {30130, "selectall"},
+      {30131, "unhold"},        {30132, "reverse"},       {30133, "reset"},   {30134, "copy"},    {30135, "edit"},
       {30136, "unselectall"},
   };
   bool ok = true;
   for (const auto& [id, art] : product) ok &= Save(folder, QString::number(id) + suffix, Art().at(art), 24 * scale);
   // Kit kinds: named bitmaps.
   const std::pair<const char*, const char*> kit[] = {
-      {"BBOK", "ok"},     {"BBCANCEL", "cancel"}, {"BBHELP", "help"},   {"BBYES", "yes"},       {"BBNO", "no"},
-      {"BBCLOSE", "close"}, {"BBABORT", "abort"}, {"BBRETRY", "retry"}, {"BBIGNORE", "ignore"}, {"BBALL", "all"},
+      {"BBOK", "ok"},       {"BBCANCEL", "cancel"}, {"BBHELP", "help"},   {"BBYES", "yes"},       {"BBNO", "no"},
+      {"BBCLOSE", "close"}, {"BBABORT", "abort"},   {"BBRETRY", "retry"}, {"BBIGNORE", "ignore"}, {"BBALL", "all"},
   };
   for (const auto& [name, art] : kit) ok &= Save(folder, QString::fromLatin1(name) + suffix, Art().at(art), 18 * scale);
   if (scale == 1) ok &= SavePicture(folder, QStringLiteral("SHIELD"), Shield, 24);

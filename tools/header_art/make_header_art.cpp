@@ -5,12 +5,12 @@
 //   make_header_art 20206@2x.png 2     the same art drawn at twice the size, for screens of 1.5
 //                                      or 2 device pixels per pixel
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QLinearGradient>
+#include <QList>
 #include <QPainter>
 #include <QPainterPath>
-#include <QHash>
-#include <QList>
 #include <algorithm>
 #include <cstdlib>
 

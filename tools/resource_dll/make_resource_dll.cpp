@@ -2,7 +2,8 @@
 //   make_resource_dll OUTPUT [--rcdata KEY=FILE]... [--icon KEY=PNG]... [--version A.B.C.D]
 //                     [--string NAME=VALUE]...
 // KEY is a number (242) or a name (CATALOGUE); each --rcdata adds an RT_RCDATA resource holding
-// the file's bytes unchanged, each --icon an icon resource (group KEY) of one PNG image. --version adds a version resource with that file version and the
+// the file's bytes unchanged, each --icon an icon resource (group KEY) of one PNG image. --version adds a version
+// resource with that file version and the
 // --string values (Windows-1252). The output is replaced only once it is complete.
 #include <cstdio>
 #include <cstring>

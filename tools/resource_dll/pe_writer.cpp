@@ -34,8 +34,8 @@ std::string Utf16z(const std::string& ansi) {
 }
 
 // One node of the version tree: header, key, value, children, each aligned to 4 bytes.
-std::string VersionNode(const std::string& key, const std::string& value, std::uint32_t valueLength,
-                        std::uint32_t type, const std::vector<std::string>& children) {
+std::string VersionNode(const std::string& key, const std::string& value, std::uint32_t valueLength, std::uint32_t type,
+                        const std::vector<std::string>& children) {
   std::string n(6, '\0');
   n += Utf16z(key);
   Align(n, 4);
@@ -207,9 +207,9 @@ std::string BuildVersionBlock(const VersionInfo& info) {
     Put32(fixed, 12, ls);
     Put32(fixed, 16, ms);
     Put32(fixed, 20, ls);
-    Put32(fixed, 24, 0x3F);       // file flags mask
-    Put32(fixed, 32, 0x40004);    // VOS_NT_WINDOWS32
-    Put32(fixed, 36, 2);          // VFT_DLL
+    Put32(fixed, 24, 0x3F);     // file flags mask
+    Put32(fixed, 32, 0x40004);  // VOS_NT_WINDOWS32
+    Put32(fixed, 36, 2);        // VFT_DLL
   }
   char key[9];
   static const char kHex[] = "0123456789ABCDEF";
@@ -218,7 +218,8 @@ std::string BuildVersionBlock(const VersionInfo& info) {
   key[8] = 0;
   std::vector<std::string> values;
   for (const auto& [name, value] : info.strings)
-    values.push_back(VersionNode(name, Utf16z(value), static_cast<std::uint32_t>(cp1252::ToUtf16(value).size() + 1), 1, {}));
+    values.push_back(
+        VersionNode(name, Utf16z(value), static_cast<std::uint32_t>(cp1252::ToUtf16(value).size() + 1), 1, {}));
   std::vector<std::string> children = {VersionNode("StringFileInfo", "", 0, 1, {VersionNode(key, "", 0, 1, values)})};
   if (info.withTranslation) {
     std::string translation(4, '\0');
@@ -244,37 +245,37 @@ std::string BuildResourceDll(const std::vector<PeResource>& resources) {
   Put16(img, 0x18, 0x40);
   Put32(img, 0x3C, 0x80);
   // mov dx, 0Eh; mov ah, 9; int 21h; mov ax, 4C01h; int 21h
-  static const unsigned char kStubCode[] = {0x0E, 0x1F, 0xBA, 0x0E, 0x00, 0xB4, 0x09, 0xCD,
-                                            0x21, 0xB8, 0x01, 0x4C, 0xCD, 0x21};
+  static const unsigned char kStubCode[] = {0x0E, 0x1F, 0xBA, 0x0E, 0x00, 0xB4, 0x09,
+                                            0xCD, 0x21, 0xB8, 0x01, 0x4C, 0xCD, 0x21};
   for (std::size_t i = 0; i < sizeof kStubCode; ++i) img[0x40 + i] = static_cast<char>(kStubCode[i]);
   img.replace(0x4E, sizeof kStub - 1, kStub);
   const std::size_t pe = 0x80;
   img.replace(pe, 4, std::string("PE\0\0", 4));
   const std::size_t coff = pe + 4;
-  Put16(img, coff, 0x14C);                      // i386
-  Put16(img, coff + 2, rsrc.empty() ? 0 : 1);   // sections
-  Put16(img, coff + 16, 224);                   // optional header size
-  Put16(img, coff + 18, 0x2102);                // executable, 32-bit, DLL
+  Put16(img, coff, 0x14C);                     // i386
+  Put16(img, coff + 2, rsrc.empty() ? 0 : 1);  // sections
+  Put16(img, coff + 16, 224);                  // optional header size
+  Put16(img, coff + 18, 0x2102);               // executable, 32-bit, DLL
   const std::size_t opt = coff + 20;
   const std::uint32_t rawSize = static_cast<std::uint32_t>(AlignUp(rsrc.size(), kFileAlign));
   const std::uint32_t imageSize = static_cast<std::uint32_t>(kSectionRva + AlignUp(rsrc.size(), kSectionAlign));
-  Put16(img, opt, 0x10B);                       // PE32
-  img[opt + 2] = 6;                             // linker version 6.0
-  Put32(img, opt + 8, rawSize);                 // initialised data
-  Put32(img, opt + 24, kSectionRva);            // base of data
-  Put32(img, opt + 28, 0x10000000);             // image base
+  Put16(img, opt, 0x10B);             // PE32
+  img[opt + 2] = 6;                   // linker version 6.0
+  Put32(img, opt + 8, rawSize);       // initialised data
+  Put32(img, opt + 24, kSectionRva);  // base of data
+  Put32(img, opt + 28, 0x10000000);   // image base
   Put32(img, opt + 32, kSectionAlign);
   Put32(img, opt + 36, kFileAlign);
-  Put16(img, opt + 40, 4);                      // OS 4.0
-  Put16(img, opt + 48, 4);                      // subsystem 4.0
+  Put16(img, opt + 40, 4);  // OS 4.0
+  Put16(img, opt + 48, 4);  // subsystem 4.0
   Put32(img, opt + 56, imageSize);
-  Put32(img, opt + 60, kFileAlign);             // headers
-  Put16(img, opt + 68, 2);                      // Windows GUI
-  Put32(img, opt + 72, 0x100000);               // stack reserve, commit, heap reserve, commit
+  Put32(img, opt + 60, kFileAlign);  // headers
+  Put16(img, opt + 68, 2);           // Windows GUI
+  Put32(img, opt + 72, 0x100000);    // stack reserve, commit, heap reserve, commit
   Put32(img, opt + 76, 0x1000);
   Put32(img, opt + 80, 0x100000);
   Put32(img, opt + 84, 0x1000);
-  Put32(img, opt + 92, 16);                     // data directories
+  Put32(img, opt + 92, 16);  // data directories
   if (!rsrc.empty()) {
     Put32(img, opt + 96 + 2 * 8, kSectionRva);
     Put32(img, opt + 96 + 2 * 8 + 4, static_cast<std::uint32_t>(rsrc.size()));
@@ -284,7 +285,7 @@ std::string BuildResourceDll(const std::vector<PeResource>& resources) {
     Put32(img, sec + 12, kSectionRva);
     Put32(img, sec + 16, rawSize);
     Put32(img, sec + 20, kFileAlign);
-    Put32(img, sec + 36, 0x40000040);           // initialised data, readable
+    Put32(img, sec + 36, 0x40000040);  // initialised data, readable
   }
   std::string section = rsrc;
   section.resize(rawSize, '\0');

@@ -59,7 +59,8 @@ void* ModuleTable::Program(const std::optional<std::string>& programHostPath) {
     program_->loads = 1;
     if (programHostPath) {
       program_->hostPath = *programHostPath;
-      if (auto bytes = io::ReadWholeFile(*programHostPath); bytes && IsPeImage(*bytes)) program_->image = std::move(*bytes);
+      if (auto bytes = io::ReadWholeFile(*programHostPath); bytes && IsPeImage(*bytes))
+        program_->image = std::move(*bytes);
     }
   }
   return program_.get();
@@ -79,8 +80,8 @@ void ModuleTable::Free(void* module) {
   modules_.erase(it);
 }
 
-std::optional<std::string_view> ModuleTable::Resource(void* module, const ResourceName& type,
-                                                      const ResourceName& name, LONG& error) const {
+std::optional<std::string_view> ModuleTable::Resource(void* module, const ResourceName& type, const ResourceName& name,
+                                                      LONG& error) const {
   std::lock_guard lock(mutex_);
   const Module* m = Known(module);
   if (!m) {

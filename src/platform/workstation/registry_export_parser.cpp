@@ -133,13 +133,15 @@ class RegistryExportParser {
   void ReadHeader() {
     std::string_view first;
     startLine_ = 1;
-    if (!NextLine(first))
-      FailAt(1, "empty file (expected \"Windows Registry Editor Version 5.00\" or \"REGEDIT4\")");
+    if (!NextLine(first)) FailAt(1, "empty file (expected \"Windows Registry Editor Version 5.00\" or \"REGEDIT4\")");
     rf_.eol_ = (first.size() >= 2 && first[first.size() - 2] == '\r') ? "\r\n" : "\n";
     const std::string_view h = TrimBlanksRight(Content(first));
-    if (h == kHeader5) rf_.version5_ = true;
-    else if (h == kHeader4) rf_.version5_ = false;
-    else Fail("not a registry export (expected \"Windows Registry Editor Version 5.00\" or \"REGEDIT4\")");
+    if (h == kHeader5)
+      rf_.version5_ = true;
+    else if (h == kHeader4)
+      rf_.version5_ = false;
+    else
+      Fail("not a registry export (expected \"Windows Registry Editor Version 5.00\" or \"REGEDIT4\")");
     rf_.entries_.push_back({std::string(first)});
   }
 
@@ -181,11 +183,16 @@ class RegistryExportParser {
     while (pos < c.size() && (c[pos] == ' ' || c[pos] == '\t')) ++pos;
     const std::string_view data = c.substr(pos);
     if (data.empty()) Fail("value without data");
-    if (data.front() == '"') ReadText(data, v);
-    else if (data.rfind("dword:", 0) == 0) ReadDword(data, v);
-    else if (data.rfind("hex", 0) == 0) ReadHex(data, raw, v);
-    else if (data == "-") Fail("value deletion is not allowed in a workstation registry");
-    else Fail("bad value data (expected \"text\", dword:, hex: or hex(N):)");
+    if (data.front() == '"')
+      ReadText(data, v);
+    else if (data.rfind("dword:", 0) == 0)
+      ReadDword(data, v);
+    else if (data.rfind("hex", 0) == 0)
+      ReadHex(data, raw, v);
+    else if (data == "-")
+      Fail("value deletion is not allowed in a workstation registry");
+    else
+      Fail("bad value data (expected \"text\", dword:, hex: or hex(N):)");
 
     rf_.entries_.push_back({std::move(raw)});
     // A value listed twice in one key: the later line wins, as on import.
@@ -199,8 +206,10 @@ class RegistryExportParser {
     if (!TrimBlanksLeft(data.substr(p)).empty()) Fail("unexpected text after the closing quote");
     v.type = REG_SZ;
     std::u16string u;
-    if (rf_.encoding_ == RegistryFile::Encoding::Ansi) u = cp1252::ToUtf16(cp1252::FromUtf8(s));
-    else Utf8ToUtf16(s, u, true);  // checked above; a lone surrogate from a UTF-16 file stays
+    if (rf_.encoding_ == RegistryFile::Encoding::Ansi)
+      u = cp1252::ToUtf16(cp1252::FromUtf8(s));
+    else
+      Utf8ToUtf16(s, u, true);  // checked above; a lone surrogate from a UTF-16 file stays
     v.data = Utf16LeBytes(u, true);
   }
 

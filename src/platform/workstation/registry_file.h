@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/ignore_case.h"
-#include "platform/workstation/registry_keys.h"
 #include "platform/win_types.h"
+#include "platform/workstation/registry_keys.h"
 
 namespace rudoz::platform {
 
@@ -36,8 +36,7 @@ class RegistryFile {
 
   // Sets a value (data in the stored form), creating the key when it is missing. Only the
   // lines of that value (or of the new key) change in the written file.
-  void SetValue(std::string_view keyPath, std::string_view name, DWORD type,
-                std::vector<std::uint8_t> data);
+  void SetValue(std::string_view keyPath, std::string_view name, DWORD type, std::vector<std::uint8_t> data);
 
   // The whole file in the format and encoding it was read in.
   std::string Serialize() const;
@@ -71,8 +70,6 @@ std::vector<std::uint8_t> AnsiData(const RegistryValue& value);
 // any other type.
 std::string StoredText(const RegistryValue& value);
 
-inline bool IsRegistryStringType(DWORD type) {
-  return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
-}
+inline bool IsRegistryStringType(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
 
 }  // namespace rudoz::platform

@@ -16,7 +16,7 @@
 namespace rudoz::platform {
 
 struct RegistryValue {
-  std::string name;                // Windows-1252; empty for the default value
+  std::string name;  // Windows-1252; empty for the default value
   DWORD type = REG_NONE;
   std::vector<std::uint8_t> data;  // as Windows keeps it: string types in UTF-16LE
 };
@@ -24,11 +24,11 @@ struct RegistryValue {
 class RegistryKeys {
  public:
   struct Key {
-    std::string path;                  // as first written, without leading or trailing '\'
+    std::string path;  // as first written, without leading or trailing '\'
     std::vector<RegistryValue> values;
-    std::vector<int> valueEntries;     // the file entry (line) of each value, -1 when none yet
-    int headerEntry = -1;              // the key's own line; -1 when it has none yet
-    std::size_t order = 0;             // keys are numbered as they are first written
+    std::vector<int> valueEntries;  // the file entry (line) of each value, -1 when none yet
+    int headerEntry = -1;           // the key's own line; -1 when it has none yet
+    std::size_t order = 0;          // keys are numbered as they are first written
 
     const RegistryValue* FindValue(std::string_view name) const;
     // Adds a value, or replaces the one of the same name (letter case ignored) in its place.

@@ -95,7 +95,8 @@ void ValidateFacts(const IniFile& ini, const std::string& file) {
     if (!ini.HasKey(section, key)) return;
     const std::string v = ini.Get(section, key);
     if (v.empty() && mayBeEmpty) return;
-    const bool absolute = v.size() >= 3 && std::isalpha(static_cast<unsigned char>(v[0])) && v[1] == ':' && v[2] == '\\';
+    const bool absolute =
+        v.size() >= 3 && std::isalpha(static_cast<unsigned char>(v[0])) && v[1] == ':' && v[2] == '\\';
     if (!absolute) fail(section, key, "must be an absolute path such as C:\\Folder, not '" + v + "'");
   };
   for (const char* key : {"PlatformId", "MajorVersion", "MinorVersion", "BuildNumber"}) number("System", key);
@@ -205,11 +206,12 @@ std::string Workstation::Normalize(std::string_view windowsPath) const {
     if (c == '/') c = '\\';
   if (p.rfind("\\\\", 0) == 0) return {};  // UNC: names nothing here
   const std::string programDir = ProgramDirFact();
-  bool absolute = p.size() >= 2 && p[1] == ':' &&
-                  ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'));
+  bool absolute = p.size() >= 2 && p[1] == ':' && ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'));
   if (!absolute) {
-    if (!p.empty() && p[0] == '\\') p = programDir.substr(0, 2) + p;  // root of the current drive
-    else p = programDir + "\\" + p;
+    if (!p.empty() && p[0] == '\\')
+      p = programDir.substr(0, 2) + p;  // root of the current drive
+    else
+      p = programDir + "\\" + p;
   }
   std::string drive(1, static_cast<char>(std::toupper(static_cast<unsigned char>(p[0]))));
   std::vector<std::string> parts;
@@ -219,8 +221,7 @@ std::string Workstation::Normalize(std::string_view windowsPath) const {
     std::string part = p.substr(start, bs == std::string::npos ? std::string::npos : bs - start);
     start = bs == std::string::npos ? p.size() + 1 : bs + 1;
     // Windows drops trailing dots and blanks of a name.
-    while (!part.empty() && (part.back() == ' ' || part.back() == '.') && part != "." && part != "..")
-      part.pop_back();
+    while (!part.empty() && (part.back() == ' ' || part.back() == '.') && part != "." && part != "..") part.pop_back();
     if (part.empty() || part == ".") continue;
     if (part == "..") {
       if (!parts.empty()) parts.pop_back();  // ".." above the drive root stays at the root

@@ -7,12 +7,11 @@
 #include <cstring>
 #include <filesystem>
 
-
 #include "platform/errors.h"
 #include "platform/host_io.h"
+#include "platform/version_resource.h"
 #include "platform/workstation/module_table.h"
 #include "platform/workstation/registry_file.h"
-#include "platform/version_resource.h"
 #include "platform/workstation/workstation_impl.h"
 
 namespace rudoz::platform {
@@ -252,7 +251,8 @@ class WsModules final : public IModules {
   }
   // A relative path with a directory part is relative to the current directory.
   std::string WithCurrentDirectory(std::string_view path) const {
-    const bool absolute = (path.size() >= 2 && path[1] == ':') || (!path.empty() && (path[0] == '\\' || path[0] == '/'));
+    const bool absolute =
+        (path.size() >= 2 && path[1] == ':') || (!path.empty() && (path[0] == '\\' || path[0] == '/'));
     if (absolute) return std::string(path);
     return GetCurrentDirectory() + "\\" + std::string(path);
   }
@@ -262,8 +262,9 @@ class WsModules final : public IModules {
     std::vector<std::string> dirs = {WithoutTrailingDelimiter(ws_.Files().ProgramDir()), GetCurrentDirectory(),
                                      "C:\\Windows\\System32"};
     std::unique_ptr<IRegistryKey> key;
-    if (ws_.Registry().OpenKey(RootKey::LocalMachine, "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment",
-                               KEY_READ, key) == ERROR_SUCCESS) {
+    if (ws_.Registry().OpenKey(RootKey::LocalMachine,
+                               "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment", KEY_READ,
+                               key) == ERROR_SUCCESS) {
       RegData data;
       if (key->QueryValue("Path", data) == ERROR_SUCCESS && (data.type == REG_SZ || data.type == REG_EXPAND_SZ)) {
         std::string path(data.bytes.begin(), data.bytes.end());

@@ -75,8 +75,7 @@ class WsRegistry final : public IRegistry {
     return ws_.registryFile().KeyExists(FullPath(root, path));
   }
 
-  LONG OpenKey(RootKey root, std::string_view path, DWORD access,
-               std::unique_ptr<IRegistryKey>& out) override {
+  LONG OpenKey(RootKey root, std::string_view path, DWORD access, std::unique_ptr<IRegistryKey>& out) override {
     out.reset();
     std::string full = FullPath(root, path);
     if (!ws_.registryFile().KeyExists(full)) return ERROR_FILE_NOT_FOUND;

@@ -11,11 +11,13 @@ DWORD StateFromText(std::string_view text) {
     std::string_view name;
     DWORD state;
   };
-  static constexpr Row kRows[] = {
-      {"stopped", SERVICE_STOPPED},           {"start pending", SERVICE_START_PENDING},
-      {"stop pending", SERVICE_STOP_PENDING}, {"running", SERVICE_RUNNING},
-      {"continue pending", SERVICE_CONTINUE_PENDING}, {"pause pending", SERVICE_PAUSE_PENDING},
-      {"paused", SERVICE_PAUSED}};
+  static constexpr Row kRows[] = {{"stopped", SERVICE_STOPPED},
+                                  {"start pending", SERVICE_START_PENDING},
+                                  {"stop pending", SERVICE_STOP_PENDING},
+                                  {"running", SERVICE_RUNNING},
+                                  {"continue pending", SERVICE_CONTINUE_PENDING},
+                                  {"pause pending", SERVICE_PAUSE_PENDING},
+                                  {"paused", SERVICE_PAUSED}};
   for (const Row& r : kRows)
     if (EqualsIgnoreCase(r.name, text)) return r.state;
   return 0;
@@ -91,7 +93,8 @@ class WsWindows final : public IWindowList {
   void EnumTopLevelWindows(const std::function<bool(std::string_view)>& visit, int maxClassChars) const override {
     for (const auto& [key, value] : ws_.ini().Section("TopLevelWindows")) {
       std::string_view cls = value;
-      if (maxClassChars >= 0 && cls.size() > static_cast<std::size_t>(maxClassChars)) cls = cls.substr(0, static_cast<std::size_t>(maxClassChars));
+      if (maxClassChars >= 0 && cls.size() > static_cast<std::size_t>(maxClassChars))
+        cls = cls.substr(0, static_cast<std::size_t>(maxClassChars));
       if (!visit(cls)) return;
     }
   }

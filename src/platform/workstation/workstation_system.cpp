@@ -73,7 +73,7 @@ class WsShell final : public IShell {
     if (csidl != CSIDL_COMMON_APPDATA) return false;
     const IniFile& ini = ws_.ini();
     path = ini.HasKey("System", "CommonAppData") ? ini.Get("System", "CommonAppData")
-                                                  : "C:\\Documents and Settings\\All Users\\Application Data";
+                                                 : "C:\\Documents and Settings\\All Users\\Application Data";
     return !path.empty();
   }
 

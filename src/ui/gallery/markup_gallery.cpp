@@ -48,11 +48,16 @@ int main(int argc, char** argv) {
   int width = 600;
   bool wrap = true, disabled = false;
   for (int i = 0; i < args.size(); ++i) {
-    if (args[i] == QLatin1String("--width") && i + 1 < args.size()) width = args[++i].toInt();
-    else if (args[i] == QLatin1String("--shot") && i + 1 < args.size()) shot = args[++i];
-    else if (args[i] == QLatin1String("--nowrap")) wrap = false;
-    else if (args[i] == QLatin1String("--disabled")) disabled = true;
-    else path = args[i];
+    if (args[i] == QLatin1String("--width") && i + 1 < args.size())
+      width = args[++i].toInt();
+    else if (args[i] == QLatin1String("--shot") && i + 1 < args.size())
+      shot = args[++i];
+    else if (args[i] == QLatin1String("--nowrap"))
+      wrap = false;
+    else if (args[i] == QLatin1String("--disabled"))
+      disabled = true;
+    else
+      path = args[i];
   }
   if (path.isEmpty() || !QFile::exists(path)) {
     std::fprintf(stderr, "usage: rudoz-markup-gallery FILE [--width N] [--nowrap] [--disabled] [--shot OUT.png]\n");

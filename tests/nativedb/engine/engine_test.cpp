@@ -106,27 +106,27 @@ TEST_F(EngineTest, NavigationOverTheEngine) {
 }
 
 TEST_F(EngineTest, EveryColumnTypeRoundTripsThroughParameters) {
-  Exec("create table A(I int, SI smallint, TI tinyint, BI bigint, UI unsigned int, D double, F float, "
-       "CUR decimal(19,4), DEC decimal(15,2), S varchar(40), C char(5), DT date, TM time, TS timestamp, B bit, "
-       "BIN binary(16), LV long varchar, LB long binary)");
+  Exec(
+      "create table A(I int, SI smallint, TI tinyint, BI bigint, UI unsigned int, D double, F float, "
+      "CUR decimal(19,4), DEC decimal(15,2), S varchar(40), C char(5), DT date, TM time, TS timestamp, B bit, "
+      "BIN binary(16), LV long varchar, LB long binary)");
   ASSERT_TRUE(q_.PrepareStatement("insert into A values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
   const double ts = EncodeDate(2008, 12, 3) + EncodeTime(14, 5, 9, 0);
-  ASSERT_TRUE(q_.ExecuteStatement({Variant(-7), Variant(12), Variant(5), Variant(std::int64_t{1} << 40),
-                                   Variant(std::int64_t{4000000000}), Variant(2.5), Variant(1.5),
-                                   Variant::Currency(12.3456), Variant(3.25), Variant("text"), Variant("ab"),
-                                   Variant::Date(EncodeDate(2008, 12, 3)), Variant::Date(EncodeTime(14, 5, 9, 0)),
-                                   Variant::Date(ts), Variant(true), Variant(Bytes{1, 2, 3}),
-                                   Variant(std::string(9000, 'm')), Variant(Bytes(100000, 0x5A))}))
+  ASSERT_TRUE(q_.ExecuteStatement(
+      {Variant(-7), Variant(12), Variant(5), Variant(std::int64_t{1} << 40), Variant(std::int64_t{4000000000}),
+       Variant(2.5), Variant(1.5), Variant::Currency(12.3456), Variant(3.25), Variant("text"), Variant("ab"),
+       Variant::Date(EncodeDate(2008, 12, 3)), Variant::Date(EncodeTime(14, 5, 9, 0)), Variant::Date(ts), Variant(true),
+       Variant(Bytes{1, 2, 3}), Variant(std::string(9000, 'm')), Variant(Bytes(100000, 0x5A))}))
       << session_.LastErrorText;
   ASSERT_TRUE(q_.PrepareCursor("select * from A"));
   ASSERT_TRUE(q_.OpenCursor()) << session_.LastErrorText;
   struct {
     const char* name;
     TNativeFieldType type;
-  } types[] = {{"I", nftInteger},  {"SI", nftInteger}, {"TI", nftInteger},   {"BI", nftLargeInt}, {"UI", nftInteger},
-               {"D", nftFloat},    {"F", nftFloat},    {"CUR", nftCurrency}, {"DEC", nftFloat},   {"S", nftString},
-               {"C", nftString},   {"DT", nftDate},    {"TM", nftTime},      {"TS", nftDateTime}, {"B", nftBoolean},
-               {"BIN", nftBytes},  {"LV", nftMemo},    {"LB", nftBlob}};
+  } types[] = {{"I", nftInteger}, {"SI", nftInteger}, {"TI", nftInteger},   {"BI", nftLargeInt}, {"UI", nftInteger},
+               {"D", nftFloat},   {"F", nftFloat},    {"CUR", nftCurrency}, {"DEC", nftFloat},   {"S", nftString},
+               {"C", nftString},  {"DT", nftDate},    {"TM", nftTime},      {"TS", nftDateTime}, {"B", nftBoolean},
+               {"BIN", nftBytes}, {"LV", nftMemo},    {"LB", nftBlob}};
   for (const auto& t : types) {
     ASSERT_NE(q_.FindField(t.name), nullptr) << t.name;
     EXPECT_EQ(q_.FindField(t.name)->FieldType, t.type) << t.name;

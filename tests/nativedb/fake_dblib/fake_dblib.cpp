@@ -193,7 +193,8 @@ std::string InputText(const SQLVAR& e) {
     case DT_VARIABLE: {
       std::string name(p);
       auto it = g_state.variables.find(name);
-      return "var " + name + " " + std::to_string(it == g_state.variables.end() ? -1 : static_cast<long>(it->second.size()));
+      return "var " + name + " " +
+             std::to_string(it == g_state.variables.end() ? -1 : static_cast<long>(it->second.size()));
     }
     default:
       return "type" + std::to_string(e.sqltype);
@@ -247,9 +248,8 @@ int Placeholders(const std::string& sql) {
 
 // Positions a cursor; true when it stands on a row.
 bool Move(Cursor& c, int rows, std::uint32_t orientation, std::int32_t offset) {
-  std::int64_t target = orientation == DB_FETCH_ABSOLUTE
-                            ? (offset > 0 ? offset : (offset < 0 ? rows + 1 + offset : 0))
-                            : c.position + offset;
+  std::int64_t target = orientation == DB_FETCH_ABSOLUTE ? (offset > 0 ? offset : (offset < 0 ? rows + 1 + offset : 0))
+                                                         : c.position + offset;
   if (target < 1) {
     c.position = 0;
     return false;
@@ -401,8 +401,8 @@ void db_delete_file(SQLCA* ca, const char*) { SetCode(ca, SQLE_NOT_IMPLEMENTED);
 std::uint32_t db_connection_info(SQLCA* ca, std::int32_t item, SQLDA* da) {
   Note("db_connection_info " + std::to_string(item));
   if (!Request(ca)) return 0;
-  std::string text = item == DB_INFO_SERVER_VERSION ? g_state.serverVersion
-                     : item == DB_INFO_ENGINE_NAME  ? g_state.engineName
+  std::string text = item == DB_INFO_SERVER_VERSION  ? g_state.serverVersion
+                     : item == DB_INFO_ENGINE_NAME   ? g_state.engineName
                      : item == DB_INFO_DATABASE_NAME ? g_state.databaseName
                                                      : std::string();
   SQLVAR& v = da->sqlvar[0];
@@ -494,8 +494,7 @@ void dbpp_dropstmt(SQLCA* ca, A_PARAM const char*, const char*, std::int16_t* nu
   g_state.statements.erase(*number);
 }
 
-void dbpp_execute_into(SQLCA* ca, A_PARAM const char*, const char*, std::int16_t* number, SQLDA* input,
-                       SQLDA* output) {
+void dbpp_execute_into(SQLCA* ca, A_PARAM const char*, const char*, std::int16_t* number, SQLDA* input, SQLDA* output) {
   Note("execute_into " + std::to_string(*number));
   if (!Request(ca)) return;
   auto it = g_state.statements.find(*number);
@@ -515,8 +514,7 @@ void dbpp_execute_imm(SQLCA* ca, A_PARAM const char* sql, std::uint32_t) {
   ExecuteText(ca, sql, {}, {});
 }
 
-void dbpp_describe(SQLCA* ca, A_PARAM const char*, const char*, std::int16_t* number, SQLDA* da,
-                   std::uint32_t kind) {
+void dbpp_describe(SQLCA* ca, A_PARAM const char*, const char*, std::int16_t* number, SQLDA* da, std::uint32_t kind) {
   Note("describe " + std::to_string(*number) + " " + std::to_string(kind));
   if (!Request(ca)) return;
   auto it = g_state.statements.find(*number);
@@ -580,7 +578,8 @@ void dbpp_declare(SQLCA* ca, A_PARAM const char* cursor, const char*, const char
 
 void dbpp_open(SQLCA* ca, A_PARAM const char* cursor, const char*, const char*, std::int16_t*, SQLDA* input, SQLDA*,
                std::uint32_t isolation, std::uint32_t options) {
-  Note(std::string("open ") + cursor + " isolation=" + std::to_string(isolation) + " options=" + std::to_string(options));
+  Note(std::string("open ") + cursor + " isolation=" + std::to_string(isolation) +
+       " options=" + std::to_string(options));
   if (!Request(ca)) return;
   auto it = g_state.cursors.find(cursor);
   if (it == g_state.cursors.end()) return SetCode(ca, -180);
@@ -607,8 +606,8 @@ void dbpp_fetch(SQLCA* ca, A_PARAM const char* cursor, std::uint32_t orientation
   if (!Move(it->second, r ? r->rows : 0, orientation, offset)) SetCode(ca, SQLE_NOTFOUND);
 }
 
-void dbpp_fetch_array(SQLCA* ca, A_PARAM const char* cursor, std::uint32_t orientation, std::int32_t offset,
-                      SQLDA* da, SQLDA*, std::uint32_t, std::uint32_t rows) {
+void dbpp_fetch_array(SQLCA* ca, A_PARAM const char* cursor, std::uint32_t orientation, std::int32_t offset, SQLDA* da,
+                      SQLDA*, std::uint32_t, std::uint32_t rows) {
   ++g_state.fetchArrayCalls;
   Note("fetch_array " + std::to_string(orientation) + " " + std::to_string(offset) + " " + std::to_string(rows));
   if (!Request(ca)) return;
@@ -655,17 +654,16 @@ void dbpp_put_into(SQLCA* ca, A_PARAM const char* cursor, SQLDA* values, SQLDA* 
   Note(std::string("put_into ") + cursor);
   if (!Request(ca)) return;
   for (int i = 0; i < values->sqld; ++i)
-    g_state.updates.push_back(std::string(columns->sqlvar[i].sqlname.data,
-                                          static_cast<std::size_t>(columns->sqlvar[i].sqlname.length)) +
-                              "=" + InputText(values->sqlvar[i]));
+    g_state.updates.push_back(
+        std::string(columns->sqlvar[i].sqlname.data, static_cast<std::size_t>(columns->sqlvar[i].sqlname.length)) +
+        "=" + InputText(values->sqlvar[i]));
 }
 
 void dbpp_update(SQLCA* ca, A_PARAM const char* cursor, SQLDA* values) {
   Note(std::string("update ") + cursor);
   if (!Request(ca)) return;
   for (int i = 0; i < values->sqld; ++i)
-    if (values->sqlvar[i].sqldata)
-      g_state.updates.push_back(std::to_string(i) + "=" + InputText(values->sqlvar[i]));
+    if (values->sqlvar[i].sqldata) g_state.updates.push_back(std::to_string(i) + "=" + InputText(values->sqlvar[i]));
 }
 
 void dbpp_delete(SQLCA* ca, A_PARAM const char* cursor, std::uint32_t, std::uint32_t) {
@@ -695,7 +693,8 @@ void dbpp_close(SQLCA* ca, A_PARAM const char* cursor) {
 SQLDA* alloc_sqlda_noind(std::uint32_t entries) { return Alloc(entries, false); }
 
 SQLDA* fill_sqlda(SQLDA* da) {
-  for (int i = 0; i < da->sqld; ++i) da->sqlvar[i].sqldata = std::calloc(1, static_cast<std::size_t>(da->sqlvar[i].sqllen));
+  for (int i = 0; i < da->sqld; ++i)
+    da->sqlvar[i].sqldata = std::calloc(1, static_cast<std::size_t>(da->sqlvar[i].sqllen));
   return da;
 }
 

@@ -15,8 +15,8 @@ struct Column {
   std::int16_t type = dbabi::DT_INT;  // described type, nullable bit included
   std::int16_t length = 4;
   std::string name;
-  int nullEvery = 0;         // every n-th row (1-based) is null
-  std::string textSuffix;    // appended to generated texts (blanks for trimming)
+  int nullEvery = 0;           // every n-th row (1-based) is null
+  std::string textSuffix;      // appended to generated texts (blanks for trimming)
   std::size_t longLength = 0;  // long columns: bytes of every value
 };
 
@@ -44,7 +44,7 @@ struct State {
   std::int32_t prepareCode = 0;
   std::int32_t executeCode = 0;
   std::int32_t executeCount = 1;
-  std::int32_t nextCode = 0;  // one-shot code for the next call of any entry
+  std::int32_t nextCode = 0;    // one-shot code for the next call of any entry
   bool connectionDead = false;  // every request answers -308 and callback 8 fires once
   std::string serverVersion = "10.0.1.3960";
   std::string engineName = "SHOP";

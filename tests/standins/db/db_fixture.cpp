@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,8 +16,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "dbwire/rendezvous.h"
 #include "dbwire/socket_io.h"
@@ -102,15 +101,18 @@ std::string DbWorkstation::UniqueAddress() {
 }
 
 DbWorkstation::DbWorkstation(const std::string& extraHosts) : address_(UniqueAddress()) {
-  builder_.Ini("[System]\nComputerName=SERVER1\nProgramDir=C:\\Program Files\\Norvex\\Ledgerwell Point of Sale 8.0\n"
-               "[Hosts]\nSERVER1=" + address_ + "\n" + extraHosts);
+  builder_.Ini(
+      "[System]\nComputerName=SERVER1\nProgramDir=C:\\Program Files\\Norvex\\Ledgerwell Point of Sale 8.0\n"
+      "[Hosts]\nSERVER1=" +
+      address_ + "\n" + extraHosts);
   builder_.Dir("C:\\Data\\Shop");
   builder_.Dir("C:\\Program Files\\Norvex\\Ledgerwell Point of Sale 8.0\\DatabaseServer");
   builder_.Write();
   std::filesystem::copy_file(RUDOZ_TEST_DBENG, HostPath(kEngineWindowsPath),
                              std::filesystem::copy_options::overwrite_existing);
   ::setenv("RUDOZ_WORKSTATION", folder().c_str(), 1);
-  const int rc = RunEngineProgram({"--create", kShopDb, "--user", "dba", "wrtFeqhnzbol", "--user", "RUDOZAppInfo", "MARLO"});
+  const int rc =
+      RunEngineProgram({"--create", kShopDb, "--user", "dba", "wrtFeqhnzbol", "--user", "RUDOZAppInfo", "MARLO"});
   if (rc != 0) throw std::runtime_error("cannot create the shop database");
 }
 

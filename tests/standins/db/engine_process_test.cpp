@@ -3,6 +3,7 @@
 // connections.
 #include <arpa/inet.h>
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -13,8 +14,6 @@
 #include <cstring>
 #include <filesystem>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "dblog/server_logs.h"
 #include "dbwire/wire.h"
@@ -108,10 +107,10 @@ TEST(EngineClients, GarbageHalfMessagesAndAThousandConnectionsLeaveItServingWith
   const int baseline = OpenFds(engine);
 
   const std::string frames[] = {
-      std::string("\xFF\xFF\xFF\xFF\x04", 5),                 // longer than any message
-      std::string("\x03\x00\x00\x00\xC8xyz", 8),             // unknown type
+      std::string("\xFF\xFF\xFF\xFF\x04", 5),                    // longer than any message
+      std::string("\x03\x00\x00\x00\xC8xyz", 8),                 // unknown type
       std::string("\x06\x00\x00\x00\x04\x09\x00\x00\x00s", 10),  // a Prepare whose text is cut short
-      std::string("\x10\x00\x00\x00\x06\x01", 6),            // the header promises more than comes
+      std::string("\x10\x00\x00\x00\x06\x01", 6),                // the header promises more than comes
       "GET / HTTP/1.0\r\n\r\n",
   };
   for (const auto& bytes : frames) {
@@ -139,7 +138,6 @@ TEST(EngineClients, GarbageHalfMessagesAndAThousandConnectionsLeaveItServingWith
   EXPECT_EQ(::kill(engine, 0), 0);
 }
 
-
 TEST(EngineClients, ACopyOfTheWorkstationNeverReachesTheOthersEngine) {
   DbWorkstation first;
   ASSERT_GT(first.SpawnEngine({"-n", "KVPR5SERVER1", kShopDb}), 0);
@@ -147,8 +145,9 @@ TEST(EngineClients, ACopyOfTheWorkstationNeverReachesTheOthersEngine) {
   DbWorkstation second("SERVER1=" + first.address() + "\n");
   {
     Conn c;
-    Lib().connect(&c.ca, ("eng=KVPR5SERVER1;commlinks=tcpip{host=" + first.address() +
-                          ";to=1};uid=dba;pwd=wrtFeqhnzbol").c_str());
+    Lib().connect(
+        &c.ca,
+        ("eng=KVPR5SERVER1;commlinks=tcpip{host=" + first.address() + ";to=1};uid=dba;pwd=wrtFeqhnzbol").c_str());
     EXPECT_EQ(c.ca.sqlcode, SQLE_ENGINE_NOT_RUNNING);
     EXPECT_EQ(Lib().find_engine(&c.ca, "KVPR5SERVER1"), 0);
   }

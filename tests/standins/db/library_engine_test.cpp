@@ -2,6 +2,7 @@
 // search by engine name with its time-out, dropped connections, engine start and stop, server
 // messages and the SQL the product sends.
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -12,8 +13,6 @@
 #include <cstring>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "standins/db/db_fixture.h"
 
@@ -103,8 +102,9 @@ TEST_F(LibraryEngine, ConnectsFetchesInBlocksAndScrollsBothWays) {
   StartShopEngine();
   Conn c;
   Connect(c);
-  c.Exec("create table items(id int primary key, name varchar(20) not null, price decimal(10,4), "
-         "note long varchar, added date)");
+  c.Exec(
+      "create table items(id int primary key, name varchar(20) not null, price decimal(10,4), "
+      "note long varchar, added date)");
   const std::int16_t insert = Prepare(c, "insert into items values (?, ?, ?, ?, convert(date, ?, 101))");
   Descriptor in(5);
   Lib().describe(&c.ca, nullptr, "NDB", const_cast<std::int16_t*>(&insert), in.get(), DB_DESCRIBE_INPUT);
@@ -144,7 +144,8 @@ TEST_F(LibraryEngine, ConnectsFetchesInBlocksAndScrollsBothWays) {
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(cols.at(i).sqltype, expected[i].type) << i;
     EXPECT_EQ(cols.at(i).sqllen, expected[i].len) << i;
-    EXPECT_EQ(std::string(cols.at(i).sqlname.data, static_cast<std::size_t>(cols.at(i).sqlname.length)), expected[i].name);
+    EXPECT_EQ(std::string(cols.at(i).sqlname.data, static_cast<std::size_t>(cols.at(i).sqlname.length)),
+              expected[i].name);
   }
 
   Lib().declare(&c.ca, "NDB-1", nullptr, "NDB", &select, CUR_READONLY);
@@ -246,8 +247,8 @@ TEST_F(LibraryEngine, SearchFindsTheEngineByNameWhenItsHostIsUnknownAndGivesUpWi
     int timeout;
     std::int32_t code;
   } cases[] = {
-      {"NOWHERE", "KVPR5SERVER1", 3, 0},                      // unknown host: found by the search
-      {"SERVER1", "KVPR5SERVER1", 3, 0},                      // straight there
+      {"NOWHERE", "KVPR5SERVER1", 3, 0},                       // unknown host: found by the search
+      {"SERVER1", "KVPR5SERVER1", 3, 0},                       // straight there
       {"NOWHERE", "OTHERENGINE", 2, SQLE_ENGINE_NOT_RUNNING},  // nobody of that name
       {"QUIET", "KVPR5SERVER1", 2, SQLE_ENGINE_NOT_RUNNING},   // the named host never answers
   };
@@ -420,7 +421,6 @@ TEST_F(LibraryEngine, CommittedWorkSurvivesTheEngineBeingKilled) {
   EXPECT_EQ(out.Int(0), 1);
   EXPECT_EQ(out.Int(1), 7);
 }
-
 
 TEST_F(LibraryEngine, TheSqlTheProductSendsRunsOnTopOfSqlite) {
   StartShopEngine();
@@ -626,8 +626,9 @@ TEST(LibraryBuilds, OlderLibrariesAnswerTheVersionCheckAsTheyShould) {
     unsigned first_accepted;  // 0: none of 11..6
     bool has_explain;
   } cases[] = {
-      {"dblib10.dll", true, 11, true},   {"dblib9.dll", true, 9, true}, {"dblib_if5.dll", true, 0, true},
-      {"dblib_if4.dll", false, 0, true}, {"dblib_noexplain.dll", true, 11, false},
+      {"dblib10.dll", true, 11, true},          {"dblib9.dll", true, 9, true},
+      {"dblib_if5.dll", true, 0, true},         {"dblib_if4.dll", false, 0, true},
+      {"dblib_noexplain.dll", true, 11, false},
   };
   for (const auto& k : cases) {
     DbLib lib(k.file);

@@ -30,8 +30,9 @@ namespace {
 // libxml2's canonical form of a Windows-1252 text (DTD attribute defaults applied and entities
 // expanded, as Canonical XML asks), or "<error>".
 std::string Reference(const std::string& text, bool comments) {
-  xmlDocPtr doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, "windows-1252",
-                                XML_PARSE_NONET | XML_PARSE_DTDATTR | XML_PARSE_NOENT | XML_PARSE_NOWARNING | XML_PARSE_NOERROR);
+  xmlDocPtr doc =
+      xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, "windows-1252",
+                    XML_PARSE_NONET | XML_PARSE_DTDATTR | XML_PARSE_NOENT | XML_PARSE_NOWARNING | XML_PARSE_NOERROR);
   if (doc == nullptr) return "<error>";
   xmlChar* out = nullptr;
   const int n = xmlC14NDocDumpMemory(doc, nullptr, XML_C14N_1_0, nullptr, comments ? 1 : 0, &out);
@@ -137,12 +138,13 @@ INSTANTIATE_TEST_SUITE_P(
              "<?pi-without-data?>",
              "<?xml-stylesheet href=\"doc.xsl\"\n   type=\"text/xsl\"?>\n<doc>Hello, world!</doc>\n<?pi-without-data?>",
              "P"},
-        Case{"PIsCommentsOutsideTheElementWithComments", kPIs, true,
-             "<?xml-stylesheet href=\"doc.xsl\"\n   type=\"text/xsl\"   ?>\n<doc>Hello, world!<!-- Comment 1 --></doc>\n"
-             "<?pi-without-data?>\n<!-- Comment 2 -->\n<!-- Comment 3 -->",
-             "<?xml-stylesheet href=\"doc.xsl\"\n   type=\"text/xsl\"?>\n<doc>Hello, world!<!-- Comment 1 --></doc>\n"
-             "<?pi-without-data?>\n<!-- Comment 2 -->\n<!-- Comment 3 -->",
-             "P"},
+        Case{
+            "PIsCommentsOutsideTheElementWithComments", kPIs, true,
+            "<?xml-stylesheet href=\"doc.xsl\"\n   type=\"text/xsl\"   ?>\n<doc>Hello, world!<!-- Comment 1 --></doc>\n"
+            "<?pi-without-data?>\n<!-- Comment 2 -->\n<!-- Comment 3 -->",
+            "<?xml-stylesheet href=\"doc.xsl\"\n   type=\"text/xsl\"?>\n<doc>Hello, world!<!-- Comment 1 --></doc>\n"
+            "<?pi-without-data?>\n<!-- Comment 2 -->\n<!-- Comment 3 -->",
+            "P"},
         Case{"WhiteSpaceInContent", kWhiteSpace, false, kWhiteSpace, "", ""},
         Case{"StartAndEndTags", kTags, false, kTagsReference, kTagsOurs, "O N D"},
         Case{"CharacterModificationsAndReferences", kCharacters, false, kCharactersReference, kCharactersOurs, "R D"},
@@ -153,16 +155,16 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Windows1252Text", "<a t=\"\x80\xE9&#8364;\">\x93x\x94 &#x2013; \xFF</a>", false,
              "<a t=\"\xE2\x82\xAC\xC3\xA9\xE2\x82\xAC\">\xE2\x80\x9Cx\xE2\x80\x9D \xE2\x80\x93 \xC3\xBF</a>", "", ""},
         Case{"Namespaces",
-             "<a xmlns=\"http://u\" xmlns:p=\"http://v\"><p:b p:c=\"1\" d=\"2\" xmlns:p=\"http://v\"/><c xmlns=\"\"/></a>",
-             false,
-             "<a xmlns=\"http://u\" xmlns:p=\"http://v\"><p:b d=\"2\" p:c=\"1\"></p:b><c xmlns=\"\"></c></a>", "", ""},
+             "<a xmlns=\"http://u\" xmlns:p=\"http://v\"><p:b p:c=\"1\" d=\"2\" xmlns:p=\"http://v\"/><c "
+             "xmlns=\"\"/></a>",
+             false, "<a xmlns=\"http://u\" xmlns:p=\"http://v\"><p:b d=\"2\" p:c=\"1\"></p:b><c xmlns=\"\"></c></a>",
+             "", ""},
         Case{"NamespaceCase", "<a xmlns:p=\"http://X\"><b xmlns:p=\"http://x\"/></a>", false,
              "<a xmlns:p=\"http://X\"><b xmlns:p=\"http://x\"></b></a>", "<a xmlns:p=\"http://X\"><b></b></a>", "N"},
-        Case{"TopLevelNodes", "<!--a--><r/><?p d?>", true, "<!--a-->\n<r></r>\n<?p d?>", "<!--a--><r></r><?p d?>",
-             "T"},
+        Case{"TopLevelNodes", "<!--a--><r/><?p d?>", true, "<!--a-->\n<r></r>\n<?p d?>", "<!--a--><r></r><?p d?>", "T"},
         Case{"BlankLines", "<r>a\n\n\nb</r>", false, "<r>a\n\n\nb</r>", "<r>a\nb</r>", "B"},
-        Case{"AttributeLineEnds", "<r a=\"x\r\ny\tz\"><![CDATA[p\r\nq]]></r>", false,
-             "<r a=\"x y z\">p\nq</r>", "<r a=\"x&#xD;&#xA;y&#x9;z\">p&#xD;\nq</r>", "L"},
+        Case{"AttributeLineEnds", "<r a=\"x\r\ny\tz\"><![CDATA[p\r\nq]]></r>", false, "<r a=\"x y z\">p\nq</r>",
+             "<r a=\"x&#xD;&#xA;y&#x9;z\">p&#xD;\nq</r>", "L"},
         Case{"UnmappableReference", "<r>&#x4E2D;&#150;x</r>", false, "<r>\xE4\xB8\xAD\xC2\x96x</r>", "<r>x</r>", "U"}),
     [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
 
@@ -179,8 +181,9 @@ TEST(XmlCanonicalCorpus, LedgerAndCatalogue) {
 
 // Random documents built from the features both forms share.
 std::string RandomDocument(bench::Rng& r) {
-  static constexpr std::string_view kText[] = {"a", "B c", "&amp;", "&lt;", "&gt;", "&quot;", "&apos;", "\xE9",
-                                               "\x80", "&#233;", "&#x20AC;", "&#65;", "\t", "\n", " ", "\x93q\x94"};
+  static constexpr std::string_view kText[] = {"a",      "B c",  "&amp;", "&lt;",     "&gt;",     "&quot;",
+                                               "&apos;", "\xE9", "\x80",  "&#233;",   "&#x20AC;", "&#65;",
+                                               "\t",     "\n",   " ",     "\x93q\x94"};
   static constexpr std::string_view kNames[] = {"a", "b", "item", "x-y", "z.1", "_u", "k\xE9"};
   auto text = [&](std::string& out, unsigned n) {
     for (unsigned i = 0; i < n; ++i) out += kText[r.Below(16)];
@@ -210,12 +213,18 @@ std::string RandomDocument(bench::Rng& r) {
   for (unsigned steps = 0; !open.empty() && steps < 60; ++steps) {
     switch (r.Below(6)) {
       case 0:
-      case 1: text(d, 1 + r.Below(3)); break;
+      case 1:
+        text(d, 1 + r.Below(3));
+        break;
       case 2:
         if (open.size() < 6) start();
         break;
-      case 3: d += "<!--" + std::string(kNames[r.Below(7)]) + " -->"; break;
-      case 4: d += "<![CDATA[<x> & " + std::string(kNames[r.Below(7)]) + "]]>"; break;
+      case 3:
+        d += "<!--" + std::string(kNames[r.Below(7)]) + " -->";
+        break;
+      case 4:
+        d += "<![CDATA[<x> & " + std::string(kNames[r.Below(7)]) + "]]>";
+        break;
       default:
         d += "</" + open.back() + '>';
         open.pop_back();
