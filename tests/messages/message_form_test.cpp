@@ -76,7 +76,7 @@ class MessageForm : public ::testing::Test {
   rudoz::testing::ScopedWorkstation ws_;
 };
 
-// The whole layout of a form, recomputed from the Part's formulas with the label heights and
+// The whole layout of a form, recomputed from the form's layout rules with the label heights and
 // check box height read from the widgets.
 void ExpectLayout(const TKVMessageDlgInfo& info, TKVMessageForm& form, const Units& u) {
   const std::vector<ui::TKVPOSRichLabel*> labels = Labels(&form);
