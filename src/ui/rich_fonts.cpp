@@ -6,22 +6,22 @@
 namespace rudoz::ui {
 namespace {
 
-QFont MakeFont(const RichFontSpec& spec) {
-  QFont font(spec.Name);
-  font.setPointSize(spec.Size);
-  font.setBold((spec.Style & fsBold) != 0);
-  font.setItalic((spec.Style & fsItalic) != 0);
-  font.setUnderline((spec.Style & fsUnderline) != 0);
-  font.setStrikeOut((spec.Style & fsStrikeOut) != 0);
+QFont MakeFont(const RichFontDesc& desc) {
+  QFont font(desc.Name);
+  font.setPointSize(desc.Size);
+  font.setBold((desc.Style & fsBold) != 0);
+  font.setItalic((desc.Style & fsItalic) != 0);
+  font.setUnderline((desc.Style & fsUnderline) != 0);
+  font.setStrikeOut((desc.Style & fsStrikeOut) != 0);
   font.setKerning(false);
   return font;
 }
 
 }  // namespace
 
-RichFont::RichFont(const RichFontSpec& spec)
-    : Spec(spec),
-      Font(MakeFont(spec)),
+RichFont::RichFont(const RichFontDesc& desc)
+    : Desc(desc),
+      Font(MakeFont(desc)),
       Metrics(Font),
       Height(Metrics.height()),
       Ascent(Metrics.ascent()),
@@ -37,25 +37,25 @@ int RichFont::Width(QStringView text) {
   return width;
 }
 
-RichFont* RichFontCache::Get(const RichFontSpec& spec) {
-  const std::size_t hash = qHash(spec.Name) ^ (static_cast<std::size_t>(spec.Size) << 8) ^
-                           (static_cast<std::size_t>(spec.Style) << 4) ^ (static_cast<std::size_t>(spec.Charset) << 20);
+RichFont* RichFontCache::Get(const RichFontDesc& desc) {
+  const std::size_t hash = qHash(desc.Name) ^ (static_cast<std::size_t>(desc.Size) << 8) ^
+                           (static_cast<std::size_t>(desc.Style) << 4) ^ (static_cast<std::size_t>(desc.Charset) << 20);
   auto& bucket = fonts_[hash];
   for (auto& font : bucket)
-    if (font->Spec == spec) return font.get();
-  bucket.push_back(std::make_unique<RichFont>(spec));
+    if (font->Desc == desc) return font.get();
+  bucket.push_back(std::make_unique<RichFont>(desc));
   return bucket.back().get();
 }
 
-RichFontSpec SpecOf(const QFont& font) {
-  RichFontSpec spec;
-  spec.Name = font.family();
+RichFontDesc DescOf(const QFont& font) {
+  RichFontDesc desc;
+  desc.Name = font.family();
   int size = font.pointSize();
   if (size <= 0) size = static_cast<int>(std::lround(font.pixelSize() * 72.0 / 96.0));
-  spec.Size = size < 1 ? 1 : size;
-  spec.Style = (font.bold() ? fsBold : 0) | (font.italic() ? fsItalic : 0) | (font.underline() ? fsUnderline : 0) |
+  desc.Size = size < 1 ? 1 : size;
+  desc.Style = (font.bold() ? fsBold : 0) | (font.italic() ? fsItalic : 0) | (font.underline() ? fsUnderline : 0) |
                (font.strikeOut() ? fsStrikeOut : 0);
-  return spec;
+  return desc;
 }
 
 }  // namespace rudoz::ui

@@ -18,17 +18,17 @@ inline constexpr int fsUnderline = 4;
 inline constexpr int fsStrikeOut = 8;
 
 // What the canvas font is made of (its colour is kept beside it).
-struct RichFontSpec {
+struct RichFontDesc {
   QString Name;
   int Size = 8;  // points
   int Style = 0;
   int Charset = 1;  // DEFAULT_CHARSET
-  friend bool operator==(const RichFontSpec&, const RichFontSpec&) = default;
+  friend bool operator==(const RichFontDesc&, const RichFontDesc&) = default;
 };
 
 struct RichFont {
-  explicit RichFont(const RichFontSpec& spec);
-  RichFontSpec Spec;
+  explicit RichFont(const RichFontDesc& desc);
+  RichFontDesc Desc;
   QFont Font;
   QFontMetrics Metrics;
   int Height;  // of "W"
@@ -43,14 +43,14 @@ struct RichFont {
 
 // The fonts of one label; emptied when the label's font changes.
 struct RichFontCache {
-  RichFont* Get(const RichFontSpec& spec);
+  RichFont* Get(const RichFontDesc& desc);
   void Clear() { fonts_.clear(); }
 
  private:
   std::unordered_map<std::size_t, std::vector<std::unique_ptr<RichFont>>> fonts_;
 };
 
-// The spec of a QFont (size in points, at least 1).
-RichFontSpec SpecOf(const QFont& font);
+// The description of a QFont (size in points, at least 1).
+RichFontDesc DescOf(const QFont& font);
 
 }  // namespace rudoz::ui

@@ -60,7 +60,7 @@ RichWalk::RichWalk(TKVPOSRichLabel& label, Mode mode, const TRect& r, unsigned f
       painter_(mode == wmDraw ? painter : nullptr),
       spares_(spares),
       fontColor_(fontColor) {
-  font_ = label_.fonts_->Get(SpecOf(label_.font()));
+  font_ = label_.fonts_->Get(DescOf(label_.font()));
   indents_.push_back(0);
   lineHeight_ = font_->Height;
   x_ = r_.Left;
@@ -100,10 +100,10 @@ void RichWalk::PopIndent() {
   indents_.pop_back();
 }
 
-void RichWalk::SetFont(const RichFontSpec& spec) {
-  if (spec == font_->Spec) return;
+void RichWalk::SetFont(const RichFontDesc& desc) {
+  if (desc == font_->Desc) return;
   Flush();
-  font_ = label_.fonts_->Get(spec);
+  font_ = label_.fonts_->Get(desc);
 }
 
 RichWalk::Kind RichWalk::KindOf(std::string_view name) {
@@ -182,28 +182,28 @@ bool RichWalk::Enter(Frame& frame, const xml::TMyXMLElement& e) {
     case kI:
     case kU: {
       const int bit = frame.kind == kB ? fsBold : frame.kind == kI ? fsItalic : fsUnderline;
-      RichFontSpec spec = font_->Spec;
-      spec.Style = IsEmptyStyle(e) ? (spec.Style & ~bit) : (spec.Style | bit);
-      SetFont(spec);
+      RichFontDesc desc = font_->Desc;
+      desc.Style = IsEmptyStyle(e) ? (desc.Style & ~bit) : (desc.Style | bit);
+      SetFont(desc);
       return true;
     }
     case kF: {
-      RichFontSpec spec = font_->Spec;
-      if (e.HasAttribute("name")) spec.Name = ToQString(e.GetAttribute("name"));
+      RichFontDesc desc = font_->Desc;
+      if (e.HasAttribute("name")) desc.Name = ToQString(e.GetAttribute("name"));
       const std::string size = e.GetAttribute("size");
       if (!size.empty() && (size[0] == '+' || size[0] == '-')) {
         if (auto delta = platform::TryStrToInt(size))
-          spec.Size = static_cast<int>(
-              std::clamp<std::int64_t>(static_cast<std::int64_t>(spec.Size) + *delta, 1, kMaxFontSize));
+          desc.Size = static_cast<int>(
+              std::clamp<std::int64_t>(static_cast<std::int64_t>(desc.Size) + *delta, 1, kMaxFontSize));
       } else if (auto value = platform::TryStrToInt(size)) {
-        spec.Size = std::clamp(*value, 1, kMaxFontSize);
+        desc.Size = std::clamp(*value, 1, kMaxFontSize);
       }
-      spec.Charset = -1;
+      desc.Charset = -1;
       const std::string charset = e.GetAttribute("charset");
       for (const Charset& entry : kCharsets)
-        if (EqualsIgnoreCase(entry.name, charset)) spec.Charset = entry.value;
-      if (spec.Charset < 0) spec.Charset = IsSymbolFace(spec.Name) ? 2 : 1;
-      SetFont(spec);
+        if (EqualsIgnoreCase(entry.name, charset)) desc.Charset = entry.value;
+      if (desc.Charset < 0) desc.Charset = IsSymbolFace(desc.Name) ? 2 : 1;
+      SetFont(desc);
       GrowLine(font_->Height);
       return true;
     }
@@ -220,9 +220,9 @@ bool RichWalk::Enter(Frame& frame, const xml::TMyXMLElement& e) {
       link_ = static_cast<int>(links_.size()) - 1;
       fontColor_ = label_.hyperlinkColor_;
       if (!IsEmptyStyle(e)) {
-        RichFontSpec spec = font_->Spec;
-        spec.Style |= fsUnderline;
-        SetFont(spec);
+        RichFontDesc desc = font_->Desc;
+        desc.Style |= fsUnderline;
+        SetFont(desc);
       }
       frame.flag = true;
       return true;
@@ -447,14 +447,14 @@ void RichWalk::Marker(const xml::TMyXMLElement& li) {
       break;
     }
     case ltCustom: {
-      RichFontSpec spec = font_->Spec;
+      RichFontDesc desc = font_->Desc;
       const std::string style = li.GetAttribute("style");
       for (char c : style) {
-        if (c == 'b' || c == 'B') spec.Style |= fsBold;
-        if (c == 'i' || c == 'I') spec.Style |= fsItalic;
-        if (c == 'u' || c == 'U') spec.Style |= fsUnderline;
+        if (c == 'b' || c == 'B') desc.Style |= fsBold;
+        if (c == 'i' || c == 'I') desc.Style |= fsItalic;
+        if (c == 'u' || c == 'U') desc.Style |= fsUnderline;
       }
-      RichFont* font = label_.fonts_->Get(spec);
+      RichFont* font = label_.fonts_->Get(desc);
       const TColor color = platform::StringToColor(li.GetAttribute("color")).value_or(fontColor_);
       const QString text = ToQString(li.GetAttribute("bullet"));
       if (painter_) {
@@ -474,9 +474,9 @@ void RichWalk::Marker(const xml::TMyXMLElement& li) {
       break;
     }
     default: {
-      RichFontSpec spec = font_->Spec;
-      spec.Size = SymbolMarkerSize(list.Type, spec.Size);
-      const int em = std::max(1, static_cast<int>(std::lround(spec.Size * 96.0 / 72.0)));
+      RichFontDesc desc = font_->Desc;
+      desc.Size = SymbolMarkerSize(list.Type, desc.Size);
+      const int em = std::max(1, static_cast<int>(std::lround(desc.Size * 96.0 / 72.0)));
       if (painter_) {
         const QRect box(x_ - gap - em, y_ + (lineHeight_ - em) / 2, em, em);
         DrawSymbolMarker(*painter_, list.Type, box, ToQColor(fontColor_));

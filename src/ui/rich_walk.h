@@ -122,7 +122,7 @@ class RichWalk {
   void Text(const std::string& text);
   void Piece(QStringView text, int width);
   void Flush();
-  void SetFont(const RichFontSpec& spec);
+  void SetFont(const RichFontDesc& desc);
   void PushIndent(int width);
   void PopIndent();
   void Marker(const xml::TMyXMLElement& li);
