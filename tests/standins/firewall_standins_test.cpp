@@ -33,7 +33,7 @@ class FirewallStandInTest : public ::testing::Test {
     return admin;
   }
   static std::string ListValue(const std::string& list, const std::string& name) {
-    const platform::RegistryValue* v = nullptr;
+    std::optional<platform::RegistryValue> v;
     auto* ws = dynamic_cast<platform::Workstation*>(&platform::Current());
     v = ws->registryFile().FindValue(kPolicyKey + "StandardProfile\\" + list, name);
     if (!v) return "<missing>";
