@@ -160,8 +160,9 @@ TEST_F(FirewallStandInTest, AdditionsAndRemovalsWriteTheCurrentProfile) {
 
   // What the object wrote is in the folder: a fresh read sees it.
   auto reopened = platform::Workstation::Open(b.folder());
-  EXPECT_NE(reopened->registryFile().FindValue(kPolicyKey + "StandardProfile\\GloballyOpenPorts\\List", "46212:tcp"),
-            nullptr);
+  EXPECT_TRUE(reopened->registryFile()
+                  .FindValue(kPolicyKey + "StandardProfile\\GloballyOpenPorts\\List", "46212:tcp")
+                  .has_value());
 }
 
 TEST_F(FirewallStandInTest, FirewallManagerLateBound) {

@@ -29,8 +29,7 @@ struct ValueLines {
 // Reads the value whose first line starts text (blanks before the name allowed): its name in
 // Windows-1252 ("" for the default value) and, when data is not null, its type and data; without
 // data the data are only checked. Throws ValueLineError.
-ValueLines ReadValueLines(std::string_view text, ValueLineFormat format, std::string& name,
-                          RegistryValue* data);
+ValueLines ReadValueLines(std::string_view text, ValueLineFormat format, std::string& name, RegistryValue* data);
 
 // A physical line without its line end.
 std::string_view LineContent(std::string_view line);
