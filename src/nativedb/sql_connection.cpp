@@ -115,7 +115,12 @@ TBaseSQLConnection::~TBaseSQLConnection() = default;
 
 void TBaseSQLConnection::Lock() {
   lock_.lock();
-  for (int step = 0; step < kBusyWaitSteps && IsBusy(); ++step) std::this_thread::sleep_for(kBusyWaitStep);
+  try {
+    for (int step = 0; step < kBusyWaitSteps && IsBusy(); ++step) std::this_thread::sleep_for(kBusyWaitStep);
+  } catch (...) {
+    lock_.unlock();  // a failing busy check must not leave the connection locked for good
+    throw;
+  }
 }
 
 void TBaseSQLConnection::Unlock() { lock_.unlock(); }

@@ -2,7 +2,7 @@
 
 #include "nativedb/sql_connection.h"
 #include "nativedb/sql_texts.h"
-#include "nativedb/text_helpers.h"
+#include "platform/text.h"
 
 namespace rudoz::nativedb {
 
@@ -81,9 +81,9 @@ void TBaseSQLQuery::GetFieldValue(int index, Variant& value) {
   value = Variant();
   DoGetFieldValue(index, value);
   if (value.type() == VarType::String) {
-    value = Variant(std::string(TrimBlanks(value.Text())));
+    value = Variant(std::string(platform::Trim(value.Text())));
   } else if (value.type() == VarType::OleStr) {
-    value = Variant::OleStr(std::string(TrimBlanks(value.Text())));
+    value = Variant::OleStr(std::string(platform::Trim(value.Text())));
   }
 }
 

@@ -10,6 +10,7 @@ namespace {
 
 constexpr std::int64_t kMsPerDay = 86'400'000;
 constexpr std::int64_t kDaysFrom1899To1970 = 25'569;
+constexpr double kLargestDay = 3e6;
 
 constexpr std::array<std::string_view, 12> kShortMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -71,8 +72,9 @@ void AppendNumber(std::string& out, int value, int digits) {
 }  // namespace
 
 DateTimeParts DecodeDateTime(double dateTime) {
+  // Beyond the calendar's years (and for NaN) the value reads as day 0, midnight.
+  if (!std::isfinite(dateTime) || std::fabs(dateTime) > kLargestDay) dateTime = 0;
   DateTimeParts p;
-  if (!std::isfinite(dateTime)) return p;
   double whole = std::trunc(dateTime);
   std::int64_t ms = std::llround(std::fabs(dateTime - whole) * static_cast<double>(kMsPerDay));
   std::int64_t days = static_cast<std::int64_t>(whole);

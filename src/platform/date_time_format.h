@@ -18,7 +18,8 @@ struct DateTimeParts {
   int hour = 0, minute = 0, second = 0, millisecond = 0;
   int dayOfWeek = 0;  // Sunday = 0
 };
-// The calendar parts of a date-time value, the time rounded to the millisecond.
+// The calendar parts of a date-time value, the time rounded to the millisecond. A value that is
+// no number or lies beyond three million days either way reads as day 0 (1899-12-30), midnight.
 DateTimeParts DecodeDateTime(double dateTime);
 
 std::string FormatDateTime(std::string_view format, double dateTime);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ class FakeConnection : public TBaseSQLConnection {
   bool failEveryCreate = false;
   std::optional<TSQLServerKind> kind;  // set: DetectServerKind answers it without asking
   int busyFor = 0;                     // IsBusy answers true this many times
+  bool busyFails = false;              // IsBusy raises
 
   // What happened.
   std::vector<std::string> log;
@@ -42,6 +44,7 @@ class FakeConnection : public TBaseSQLConnection {
   bool GetConnected() override { return connected; }
   bool IsBusy() override {
     ++busyChecks;
+    if (busyFails) throw std::runtime_error("busy check failed");
     if (busyFor <= 0) return false;
     --busyFor;
     return true;

@@ -227,6 +227,18 @@ TEST(SqlConnection, LockWaitsWhileBusyAtMostAHundredSteps) {
   }
 }
 
+TEST(SqlConnection, AFailingBusyCheckLeavesTheLockFree) {
+  FakeConnection c;
+  c.connected = true;
+  c.busyFails = true;
+  EXPECT_THROW(c.Connected(), std::runtime_error);
+  c.busyFails = false;
+  bool connected = false;
+  std::thread other([&] { connected = c.Connected(); });  // would wait forever on a held lock
+  other.join();
+  EXPECT_TRUE(connected);
+}
+
 TEST(SqlConnection, DetectServerKindTakesTheFirstMatchingAnswer) {
   struct Case {
     std::optional<Variant> anywhere, mssql;
