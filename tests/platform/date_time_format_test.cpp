@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace rudoz::platform {
 namespace {
 
@@ -41,7 +43,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"yyyy-mm-dd hh:nn:ss.zzz", 0, "1899-12-30 00:00:00.000"},
                       Case{"yyyy-mm-dd", 36585, "2000-02-29"}, Case{"yyyy-mm-dd hh:nn", -1.25, "1899-12-29 06:00"},
                       // a time that rounds up to midnight belongs to the next day
-                      Case{"yyyy-mm-dd hh:nn:ss.zzz", kDay + 86'399'999.6 / kMsPerDay, "2008-12-04 00:00:00.000"}));
+                      Case{"yyyy-mm-dd hh:nn:ss.zzz", kDay + 86'399'999.6 / kMsPerDay, "2008-12-04 00:00:00.000"},
+                      // no number, or beyond the calendar: day 0
+                      Case{"yyyy-mm-dd hh:nn", std::numeric_limits<double>::quiet_NaN(), "1899-12-30 00:00"},
+                      Case{"yyyy-mm-dd hh:nn", 1e300, "1899-12-30 00:00"}, Case{"yyyy-mm-dd", -1e18, "1899-12-30"}));
 
 }  // namespace
 }  // namespace rudoz::platform
