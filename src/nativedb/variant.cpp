@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "platform/date_time_format.h"
+
 namespace rudoz::nativedb {
 
 namespace {
@@ -24,38 +26,10 @@ std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
   return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
 
-void CivilFromDays(std::int64_t z, int& year, int& month, int& day) {
-  z += 719468;
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  year = static_cast<int>(static_cast<std::int64_t>(yoe) + era * 400 + (month <= 2));
-}
-
 // 1899-12-30 is day 0 of the date-time type.
 constexpr std::int64_t kEpochOffset = -25569;  // DaysFromCivil(1899, 12, 30)
 
 constexpr double kMsPerDay = 86400000.0;
-
-// Whole milliseconds of the day, rounded, and the day they belong to.
-void SplitDateTime(double dt, std::int64_t& days, std::int64_t& ms) {
-  if (!std::isfinite(dt) || std::fabs(dt) > 3e6) {
-    days = 0;
-    ms = 0;
-    return;
-  }
-  days = static_cast<std::int64_t>(std::trunc(dt));
-  double frac = std::fabs(dt - static_cast<double>(days));
-  ms = std::llround(frac * kMsPerDay);
-  if (ms >= static_cast<std::int64_t>(kMsPerDay)) {
-    ms -= static_cast<std::int64_t>(kMsPerDay);
-    days += dt < 0 ? -1 : 1;
-  }
-}
 
 std::string FormatDouble(double v) {
   char buf[64];
@@ -178,21 +152,12 @@ std::optional<std::string> Variant::ToText() const {
     case VarType::Boolean:
       return std::get<std::int64_t>(value_) ? "True" : "False";
     case VarType::Date: {
-      double dt = std::get<double>(value_);
-      DateParts d = DecodeDate(dt);
-      TimeParts t = DecodeTime(dt);
-      char buf[48];
-      std::int64_t days = 0, ms = 0;
-      SplitDateTime(dt, days, ms);
-      if (ms == 0) {
-        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
-      } else if (days == 0) {
-        std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t.hour, t.minute, t.second);
-      } else {
-        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day, t.hour, t.minute,
-                      t.second);
-      }
-      return std::string(buf);
+      const platform::DateTimeParts p = platform::DecodeDateTime(std::get<double>(value_));
+      if (p.hour == 0 && p.minute == 0 && p.second == 0 && p.millisecond == 0)
+        return platform::FormatDateTime("yyyy-mm-dd", std::get<double>(value_));
+      if (p.year == 1899 && p.month == 12 && p.day == 30)
+        return platform::FormatDateTime("hh:nn:ss", std::get<double>(value_));
+      return platform::FormatDateTime("yyyy-mm-dd hh:nn:ss", std::get<double>(value_));
     }
     default:
       break;
@@ -237,24 +202,13 @@ double EncodeTime(int hour, int minute, int second, int millisecond) {
 }
 
 DateParts DecodeDate(double dateTime) {
-  std::int64_t days = 0, ms = 0;
-  SplitDateTime(dateTime, days, ms);
-  DateParts p;
-  CivilFromDays(days + kEpochOffset, p.year, p.month, p.day);
-  return p;
+  const platform::DateTimeParts p = platform::DecodeDateTime(dateTime);
+  return {p.year, p.month, p.day};
 }
 
 TimeParts DecodeTime(double dateTime) {
-  std::int64_t days = 0, ms = 0;
-  SplitDateTime(dateTime, days, ms);
-  TimeParts t;
-  t.millisecond = static_cast<int>(ms % 1000);
-  ms /= 1000;
-  t.second = static_cast<int>(ms % 60);
-  ms /= 60;
-  t.minute = static_cast<int>(ms % 60);
-  t.hour = static_cast<int>(ms / 60);
-  return t;
+  const platform::DateTimeParts p = platform::DecodeDateTime(dateTime);
+  return {p.hour, p.minute, p.second, p.millisecond};
 }
 
 int DayOfWeek(int year, int month, int day) {

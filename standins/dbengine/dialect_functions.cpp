@@ -179,7 +179,9 @@ bool InstallDialect(sqlite3* db, std::uint32_t connection_number, std::string* e
       "CREATE TEMP VIEW rudoz_systable AS SELECT name AS table_name, "
       "CASE type WHEN 'view' THEN 'VIEW' ELSE 'BASE' END AS table_type, 'DBA' AS creator "
       "FROM main.sqlite_master WHERE type IN ('table','view') AND name NOT LIKE 'sqlite_%' "
-      "AND name NOT LIKE 'rudoz_%';"
+      "AND name NOT LIKE 'rudoz_%' "
+      // The server's own one-row table is a system table of every database.
+      "UNION ALL SELECT 'DUMMY', 'BASE', 'SYS';"
       "CREATE TEMP VIEW dummy AS SELECT 0 AS dummy_col;"
       "CREATE TEMP TABLE rudoz_variables(name TEXT PRIMARY KEY COLLATE NOCASE, type TEXT, value);";
   char* msg = nullptr;

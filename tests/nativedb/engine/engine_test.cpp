@@ -1,6 +1,7 @@
 // The layer against the real client library and engine processes.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <memory>
@@ -181,6 +182,88 @@ TEST_F(EngineTest, AKilledEngineEndsTheSessionWithItsError) {
   EXPECT_EQ(terminated, 1);
   EXPECT_TRUE(session_.LastErrorCode == -308 || session_.LastErrorCode == -101) << session_.LastErrorCode;
   EXPECT_FALSE(q_.PrepareCursor("select 1"));
+}
+
+TEST_F(EngineTest, AProcedureHandsItsResultSetsOverOneAfterTheOther) {
+  Numbers(40);
+  Exec(
+      "create procedure two_sets(in upto int) begin select ID from N where ID <= upto order by ID; "
+      "select 'x' || upto as A, upto * 2 as B; end");
+  q_.SetFetchRows(10);
+  ASSERT_TRUE(q_.PrepareCursor("call two_sets(25)")) << session_.LastErrorText;
+  EXPECT_TRUE(q_.VariableResult());
+  ASSERT_TRUE(q_.OpenCursor()) << session_.LastErrorText;
+  ASSERT_EQ(q_.FieldCount(), 1);
+  int seen = 1;  // more rows than one fetch block
+  EXPECT_EQ(Id(), 1);
+  while (q_.Next()) EXPECT_EQ(Id(), ++seen);
+  EXPECT_EQ(seen, 25);
+  ASSERT_TRUE(q_.NextResultSet()) << session_.LastErrorText;
+  ASSERT_EQ(q_.FieldCount(), 2);
+  EXPECT_EQ(q_.FieldValue("A").Text(), "x25");
+  EXPECT_EQ(q_.FieldValue("B").ToInt64(), 50);
+  EXPECT_FALSE(q_.Next());
+  EXPECT_FALSE(q_.NextResultSet());
+  EXPECT_FALSE(q_.MoreResults());
+  // The same prepared cursor runs the procedure again.
+  q_.CloseCursor();
+  ASSERT_TRUE(q_.OpenCursor()) << session_.LastErrorText;
+  EXPECT_EQ(Id(), 1);
+}
+
+TEST_F(EngineTest, WorkgroupConnectFindsARunningServerOrStartsOne) {
+  // The fixture's engine serves the shop database: the first connect finds it.
+  TAsaSession found;
+  Login(found);
+  found.SetServerType(stWorkgroup);
+  found.Connect();
+  EXPECT_TRUE(found.Connected());
+  found.Disconnect();
+
+  // No server serves the practice database yet: the connect starts one and connects to it. (One
+  // engine per workstation holds the TCP port, so the shop's engine ends first; it stays a
+  // zombie, reaped by the workstation that started it.)
+  q_.SetSession(nullptr);
+  session_.Disconnect();
+  ::kill(engine_, SIGTERM);
+  siginfo_t ended{};
+  ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(engine_), &ended, WEXITED | WNOWAIT), 0);
+  ASSERT_EQ(ws_.RunEngineProgram({"--create", "C:\\Data\\Shop\\Practice.db", "--user", "dba", "sql"}), 0);
+  auto practice = [](TAsaSession& s) {
+    s.SetLibraryFile("dblib10.dll");
+    s.SetServerType(stWorkgroup);
+    s.SetServerParams(std::string("start=") + rudoz::testing::kEngineWindowsPath + " -qi;charset=cp1252");
+    s.LoginEngineName = "PRACTICE";
+    s.LoginDatabase = "C:\\Data\\Shop\\Practice.db";
+    s.LoginUser = "dba";
+    s.LoginPassword = "sql";
+  };
+  TAsaSession starter;
+  practice(starter);
+  starter.Connect();
+  ASSERT_TRUE(starter.Connected());
+  TAsaSQL q;
+  q.SetSession(&starter);
+  ASSERT_TRUE(q.ExecuteImmediate("create table Till(N int primary key)")) << starter.LastErrorText;
+  ASSERT_TRUE(q.ExecuteImmediate("insert into Till values (7)")) << starter.LastErrorText;
+  starter.Commit();
+
+  // A second workgroup member finds the server the first one started.
+  TAsaSession member;
+  practice(member);
+  member.Connect();
+  ASSERT_TRUE(member.Connected());
+  TAsaSQL m;
+  m.SetSession(&member);
+  ASSERT_TRUE(m.PrepareCursor("select N from Till"));
+  ASSERT_TRUE(m.OpenCursor()) << member.LastErrorText;
+  EXPECT_EQ(m.FieldValue(0).ToInt64(), 7);
+  m.SetSession(nullptr);
+  q.SetSession(nullptr);
+  member.Disconnect();
+  starter.Disconnect();
+  rudoz::testing::Conn stop;
+  rudoz::testing::Lib().stop_engine(&stop.ca, "eng=PRACTICE");
 }
 
 }  // namespace

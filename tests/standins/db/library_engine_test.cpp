@@ -434,6 +434,7 @@ TEST_F(LibraryEngine, TheSqlTheProductSendsRunsOnTopOfSqlite) {
     const char* text;
   } cases[] = {
       {"select count(*) from SYS.SYSTABLE where table_name = 'docs'", DT_INT, "1"},
+      {"select count(*) from SYS.SYSTABLE where table_name = 'DUMMY'", DT_INT, "1"},  // the server's own table
       {"select connection_property('Number') from dummy", DT_LONGVARCHAR, "1"},
       {"select convert(date, '12/31/2008', 101)", DT_DATE, "2008-12-31"},
       {"select convert(datetime, '2008-12-31 23:59:58.125', 121)", DT_TIMESTAMP, "2008-12-31 23:59:58.125000"},
