@@ -50,6 +50,25 @@ constexpr std::string_view kMsg20 = "Incorrect syntax was used in a DOCTYPE elem
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) - 1u < 32u; }
 
+// The first character from p on that is not a blank (codes 1 to 32), or e. For the runs of
+// line breaks and indentation between elements: sixteen bytes at a time.
+inline const char* SkipBlankRunFrom(const char* p, const char* e) noexcept {
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i above = _mm_set1_epi8(33);
+  while (e - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // As signed bytes the blanks are those above 0 and below 33 (bytes from 128 on are negative).
+    const __m128i blank = _mm_and_si128(_mm_cmpgt_epi8(v, zero), _mm_cmplt_epi8(v, above));
+    const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(blank)) & 0xFFFFu;
+    if (other != 0) return p + __builtin_ctz(other);
+    p += 16;
+  }
+#endif
+  while (p < e && IsBlank(*p)) ++p;
+  return p;
+}
+
 // Gives back the arena memory of a text node that was not made after all.
 void FreeInlineText(char* mem) noexcept { detail::ArenaFree(mem, sizeof(TMyXMLText)); }
 
@@ -213,9 +232,8 @@ auto TMyXMLParser::Blank(NodeType kind) {
 }
 
 inline bool TMyXMLParser::SkipBlankRun() noexcept {
-  const char* q = p_;
   const char* const e = end_;
-  while (q < e && static_cast<unsigned char>(*q) - 1u < 32u) ++q;
+  const char* const q = SkipBlankRunFrom(p_, e);
   if (q < e && *q != '<') return false;
   p_ = q;  // blanks up to '<' or the end: a text that trims to nothing
   return true;
@@ -286,7 +304,13 @@ void TMyXMLParser::BuildChildren(const Frame& f) {
   }
   b->count = b->cap = static_cast<std::uint32_t>(n);
   b->hint = 0;
-  std::memcpy(b->Items(), kids_.data() + f.firstKid, n * sizeof(TMyXMLNode*));
+  TMyXMLNode* const* kids = kids_.data() + f.firstKid;
+  if (n <= 2) {  // most elements hold a text or nothing but one or two children
+    b->Items()[0] = kids[0];
+    b->Items()[n - 1] = kids[n - 1];
+  } else {
+    std::memcpy(b->Items(), kids, n * sizeof(TMyXMLNode*));
+  }
   Impl::AdoptListBlock(f.element->children_, b);
   kids_.resize(f.firstKid);
 }
