@@ -35,7 +35,7 @@ inline constexpr std::size_t kChunkSize = 64 * 1024;
 inline constexpr std::size_t kChunkHeader = 64;
 // Larger objects go to the ordinary heap.
 inline constexpr std::size_t kMaxArenaObject = 4096;
-// A text value up to this size is kept in one piece with its node.
+// A text value or an element name up to this size is kept in one piece with its node.
 inline constexpr std::size_t kMaxInlineValue = 2048;
 
 struct ArenaState {

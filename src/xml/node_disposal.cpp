@@ -19,7 +19,14 @@ thread_local bool tDraining = false;
 void Impl::DeleteNode(TMyXMLNode* n) noexcept { DisposeTree(n); }
 
 std::size_t Impl::ArenaBytes(const TMyXMLNode* n) noexcept {
-  if (n->type_ == ntElement) return sizeof(TMyXMLElement);
+  if (n->type_ == ntElement) {
+    // An element made by the parser may hold its name right behind it.
+    const std::string_view name = n->name_.View();
+    std::size_t size = sizeof(TMyXMLElement);
+    if (!name.empty() && name.data() == reinterpret_cast<const char*>(n) + sizeof(TMyXMLElement) + 4)
+      size += 4 + name.size();
+    return size;
+  }
   if (!IsCharacterKind(n->type_)) return sizeof(TMyXMLNode);
   // A text made by the parser may hold its value right behind it.
   std::size_t size = sizeof(TMyXMLText);
@@ -57,7 +64,7 @@ void Impl::DisposeOne(TMyXMLNode* n) noexcept {
 #ifdef RUDOZ_XML_ASAN
       const std::size_t size = ArenaBytes(n);
 #else
-      const std::size_t size = sizeof(TMyXMLText);  // (the size only serves the address sanitizer)
+      const std::size_t size = sizeof(TMyXMLText);     // (the size only serves the address sanitizer)
 #endif
       Value(*static_cast<TMyXMLText*>(n)).Release();
       PendChildren(n);
@@ -68,10 +75,15 @@ void Impl::DisposeOne(TMyXMLNode* n) noexcept {
     if (n->type_ == ntElement && !Block(static_cast<TMyXMLElement*>(n)->attrs_)) {
       auto* e = static_cast<TMyXMLElement*>(n);
       if (AttrBlock* a = Compact(e->attrs_)) FreeAttrBlock(a);
+#ifdef RUDOZ_XML_ASAN
+      const std::size_t size = ArenaBytes(n);
+#else
+      const std::size_t size = sizeof(TMyXMLElement);  // (the size only serves the address sanitizer)
+#endif
       n->name_.Release();
       PendChildren(n);
       ReleaseRef(n->owner_);
-      ArenaFree(n, sizeof(TMyXMLElement));
+      ArenaFree(n, size);
       return;
     }
   }

@@ -50,6 +50,25 @@ constexpr std::string_view kMsg20 = "Incorrect syntax was used in a DOCTYPE elem
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) - 1u < 32u; }
 
+// The first character from p on that is not a blank (codes 1 to 32), or e. For the runs of
+// line breaks and indentation between elements: sixteen bytes at a time.
+inline const char* SkipBlankRunFrom(const char* p, const char* e) noexcept {
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i above = _mm_set1_epi8(33);
+  while (e - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // As signed bytes the blanks are those above 0 and below 33 (bytes from 128 on are negative).
+    const __m128i blank = _mm_and_si128(_mm_cmpgt_epi8(v, zero), _mm_cmplt_epi8(v, above));
+    const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(blank)) & 0xFFFFu;
+    if (other != 0) return p + __builtin_ctz(other);
+    p += 16;
+  }
+#endif
+  while (p < e && IsBlank(*p)) ++p;
+  return p;
+}
+
 // Gives back the arena memory of a text node that was not made after all.
 void FreeInlineText(char* mem) noexcept { detail::ArenaFree(mem, sizeof(TMyXMLText)); }
 
@@ -213,9 +232,8 @@ auto TMyXMLParser::Blank(NodeType kind) {
 }
 
 inline bool TMyXMLParser::SkipBlankRun() noexcept {
-  const char* q = p_;
   const char* const e = end_;
-  while (q < e && static_cast<unsigned char>(*q) - 1u < 32u) ++q;
+  const char* const q = SkipBlankRunFrom(p_, e);
   if (q < e && *q != '<') return false;
   p_ = q;  // blanks up to '<' or the end: a text that trims to nothing
   return true;
@@ -286,7 +304,13 @@ void TMyXMLParser::BuildChildren(const Frame& f) {
   }
   b->count = b->cap = static_cast<std::uint32_t>(n);
   b->hint = 0;
-  std::memcpy(b->Items(), kids_.data() + f.firstKid, n * sizeof(TMyXMLNode*));
+  TMyXMLNode* const* kids = kids_.data() + f.firstKid;
+  if (n <= 2) {  // most elements hold a text or nothing but one or two children
+    b->Items()[0] = kids[0];
+    b->Items()[n - 1] = kids[n - 1];
+  } else {
+    std::memcpy(b->Items(), kids, n * sizeof(TMyXMLNode*));
+  }
   Impl::AdoptListBlock(f.element->children_, b);
   kids_.resize(f.firstKid);
 }
@@ -303,35 +327,33 @@ char* TMyXMLParser::GrowEntries(std::size_t keep, std::size_t bytes) {
   return s_.entries.get();
 }
 
-void TMyXMLParser::SortPending(std::uint32_t* order) {
+const std::uint8_t* TMyXMLParser::SortPending(std::uint32_t* order) {
   const std::vector<PendingAttr>& attrs = s_.attrs;
-  const auto n = static_cast<std::uint32_t>(attrs.size());
+  const auto n = static_cast<std::uint32_t>(attrCount_);
   auto less = [&attrs](std::uint32_t x, std::uint32_t y) {
     const PendingAttr& a = attrs[x];
     const PendingAttr& b = attrs[y];
     if (a.key != b.key) return a.key < b.key;
     return detail::NameLess(std::string_view(a.name, a.nameLen), std::string_view(b.name, b.nameLen));
   };
-  for (std::uint32_t i = 0; i < n; ++i) order[i] = i;
   if (n > 32) {
+    for (std::uint32_t i = 0; i < n; ++i) order[i] = i;
     std::stable_sort(order, order + n, less);
-    return;
+    return nullptr;
   }
   detail::SortMemo::Slot* slot = nullptr;
   if (n <= detail::SortMemo::kMax) {
     if (!s_.sortMemo) s_.sortMemo = std::make_unique<detail::SortMemo>();
     std::uint64_t h = 0;
-    for (const PendingAttr& a : attrs) h = (h ^ a.key) * 0x9E3779B97F4A7C15ull;
+    for (std::uint32_t i = 0; i < n; ++i) h = (h ^ attrs[i].key) * 0x9E3779B97F4A7C15ull;
     slot = &s_.sortMemo->slots[h >> 58];
     if (slot->count == n) {
       std::uint32_t i = 0;
       while (i < n && slot->keys[i] == attrs[i].key) ++i;
-      if (i == n) {
-        for (i = 0; i < n; ++i) order[i] = slot->order[i];
-        return;
-      }
+      if (i == n) return slot->order;
     }
   }
+  for (std::uint32_t i = 0; i < n; ++i) order[i] = i;
   // Insertion sort: the lists are short.
   bool distinct = true;
   for (std::uint32_t i = 1; i < n; ++i) {
@@ -352,11 +374,12 @@ void TMyXMLParser::SortPending(std::uint32_t* order) {
       slot->order[i] = static_cast<std::uint8_t>(order[i]);
     }
   }
+  return nullptr;
 }
 
 void TMyXMLParser::BuildAttributes(TMyXMLElement* element) {
   const std::vector<PendingAttr>& attrs = s_.attrs;
-  const std::size_t n = attrs.size();
+  const std::size_t n = attrCount_;
   if (n == 0) return;
   const char* entries = s_.entries.get();
   auto entryBytes = [entries](std::uint32_t off) {
@@ -368,7 +391,7 @@ void TMyXMLParser::BuildAttributes(TMyXMLElement* element) {
   std::size_t body = entriesUsed_;
   if (!entriesDense_) {
     body = 0;
-    for (const PendingAttr& a : attrs) body += entryBytes(a.off);
+    for (std::size_t i = 0; i < n; ++i) body += entryBytes(attrs[i].off);
   }
   const std::size_t head = sizeof(detail::AttrBlock) + 4 * n;
   const std::size_t size = head + body;
@@ -378,10 +401,11 @@ void TMyXMLParser::BuildAttributes(TMyXMLElement* element) {
   std::uint32_t small[32];
   std::unique_ptr<std::uint32_t[]> large;
   std::uint32_t* order = nullptr;
+  const std::uint8_t* remembered = nullptr;
   if (sortAttributes_ && n > 1) {
     if (n > 32) large.reset(new std::uint32_t[n]);
     order = n > 32 ? large.get() : small;
-    SortPending(order);
+    remembered = SortPending(order);
   }
   detail::AttrBlock* b;
   std::uint32_t flags = keep_ ? detail::kAttrRaw : 0;
@@ -400,12 +424,16 @@ void TMyXMLParser::BuildAttributes(TMyXMLElement* element) {
   std::uint32_t* offs = b->Offsets();
   if (entriesDense_) {
     std::memcpy(base + head, entries, body);
-    if (order != nullptr) {
+    if (remembered != nullptr) {
+      for (std::size_t i = 0; i < n; ++i) offs[i] = static_cast<std::uint32_t>(head + attrs[remembered[i]].off);
+    } else if (order != nullptr) {
       for (std::size_t i = 0; i < n; ++i) offs[i] = static_cast<std::uint32_t>(head + attrs[order[i]].off);
     } else {
       for (std::size_t i = 0; i < n; ++i) offs[i] = static_cast<std::uint32_t>(head + attrs[i].off);
     }
   } else {  // a name was repeated: copy the entries that hold the last values, in list order
+    if (remembered != nullptr)
+      for (std::size_t i = 0; i < n; ++i) order[i] = remembered[i];
     std::size_t off = head;
     for (std::size_t i = 0; i < n; ++i) {
       const std::size_t bytes = entryBytes(attrs[i].off);
@@ -491,6 +519,16 @@ void TMyXMLParser::ElementItem(TMyXMLNode* parent) {
     el->name_.Adopt(detail::MakeArenaStrBlock(*arena_, name));
     Attach(std::move(held), parent);
     Impl::SetSortedBit(el->attrs_, false);
+  } else if (detail::kArenaEnabled && name.size() <= detail::kMaxInlineValue) {
+    // The usual element: node and name in one piece of the arena, the name right behind the
+    // node (a block marked static: it goes with the node).
+    MakeRoom(parent);
+    char* mem = static_cast<char*>(detail::ArenaAlloc(*arena_, sizeof(TMyXMLElement) + 4 + name.size(), 8));
+    auto* block = reinterpret_cast<std::uint32_t*>(mem + sizeof(TMyXMLElement));
+    *block = static_cast<std::uint32_t>(name.size()) | detail::kStrStatic;
+    detail::SmallCopy(reinterpret_cast<char*>(block + 1), name.data(), name.size());
+    el = new (mem) TMyXMLElement(detail::ParsedTag{}, block, doc_->owner_, parent, parent->level_ + 1, NewFlags(false));
+    Link(el, parent);
   } else {
     MakeRoom(parent);
     detail::HeldStr nameBlock(detail::MakeArenaStrBlock(*arena_, name));
@@ -536,8 +574,8 @@ inline unsigned AttributeNameStops(const char* p) noexcept {
 }  // namespace
 
 void TMyXMLParser::ReadAttributes() {
-  std::vector<PendingAttr>& attrs = s_.attrs;
-  attrs.clear();
+  std::vector<PendingAttr>& attrs = s_.attrs;  // sized beyond the attributes read so far
+  attrCount_ = 0;
   s_.attrIndex.clear();
   entriesUsed_ = 0;
   entriesDense_ = true;
@@ -664,7 +702,7 @@ void TMyXMLParser::ReadAttributes() {
     entriesUsed_ = at + ((8 + nl + vl + 3) & ~std::size_t{3});
     // SetAttribute: a repeated name keeps its place and takes the last value.
     std::uint32_t found = UINT32_MAX;
-    const std::size_t count = attrs.size();
+    const std::size_t count = attrCount_;
     const std::uint64_t bit = std::uint64_t{1} << ((key * 0x9E3779B97F4A7C15ull) >> 58);
     if (count < 16) {
       if (seen & bit) {
@@ -689,7 +727,9 @@ void TMyXMLParser::ReadAttributes() {
       entriesDense_ = false;
     } else {
       if (count >= 16) s_.attrIndex.emplace(std::string_view(ns, nl), static_cast<std::uint32_t>(count));
-      attrs.push_back(PendingAttr{key, static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(nl), ns});
+      if (count == attrs.size()) attrs.resize(count * 2 + 16);
+      attrs[count] = PendingAttr{key, static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(nl), ns};
+      attrCount_ = count + 1;
     }
   }
   p_ = p;

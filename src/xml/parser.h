@@ -120,8 +120,9 @@ class TMyXMLParser : public TMyXMLReaderCustom {
   void EndElement();
   void BuildChildren(const Frame& f);
   void BuildAttributes(TMyXMLElement* element);
-  // The positions of the pending attributes in name order (stable).
-  void SortPending(std::uint32_t* order);
+  // The positions of the pending attributes in name order (stable): the remembered order of the
+  // same name sequence, or nullptr when they were sorted into `order`.
+  const std::uint8_t* SortPending(std::uint32_t* order);
   void Flush() noexcept;
   // Makes room for `bytes` more bytes of entries after the first `keep` (with slack for 16-byte
   // stores); returns the entries, which may have moved.
@@ -143,6 +144,7 @@ class TMyXMLParser : public TMyXMLReaderCustom {
   std::vector<Frame>& stack_ = s_.stack;
   std::vector<TMyXMLNode*>& kids_ = s_.kids;
   std::string& work_ = s_.work;
+  std::size_t attrCount_ = 0;    // attributes of the start tag being read, the first in s_.attrs
   std::size_t entriesUsed_ = 0;  // bytes of entries of the start tag being read
   bool entriesDense_ = true;     // no repeated name: the entries are the block's, in order
   TMyXMLElement* pendingElement_ = nullptr;

@@ -107,17 +107,20 @@ void DecodeEntities(std::string& out, std::string_view in) {
 }
 
 // A character that a decoded reference may leave in place without changing how the rest of
-// the text decodes: not '&', '#', ';' and no ASCII letter or digit (those could complete or
-// extend another reference or entity).
+// the text decodes, whatever came before it: not '&', '#', ';' and no ASCII letter or digit
+// (those could complete or extend another reference or entity).
 bool Inert(int c) {
   if (c >= 0x80) return true;
   if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return false;
   return c != '&' && c != '#' && c != ';';
 }
 
-// Decodes the reference or entity at in[a] ('&') into *out; returns the characters it took, or 0
-// when the one-pass decoding does not apply (see DecodeOnePass).
-inline std::size_t DecodeOne(char* out, const char* in, std::size_t a, std::size_t size) noexcept {
+// Decodes the reference or entity at in[a] ('&') into out; returns the characters it took, or
+// 0 when the one-pass decoding does not apply (see DecodeOnePass). *made is the number of
+// characters written (0 for a reference that decodes to nothing). *bare is set once an '&'
+// that starts no reference or entity has been written.
+inline std::size_t DecodeOne(char* out, const char* in, std::size_t a, std::size_t size, std::size_t* made,
+                             bool* bare) noexcept {
   const char* r = in + a + 1;
   const std::size_t left = size - a - 1;
   if (left > 0 && r[0] == '#') {
@@ -135,8 +138,15 @@ inline std::size_t DecodeOne(char* out, const char* in, std::size_t a, std::size
     }
     if (q >= left || r[q] != ';') return 0;
     const int ch = CharRefByte(value);
-    if (ch < 0 || !Inert(ch)) return 0;
-    *out = static_cast<char>(ch);
+    // Without a bare '&' before it, nothing a reference leaves (or removes) can join an entity,
+    // and only an '&' can start another reference.
+    if (*bare ? (ch < 0 || !Inert(ch)) : ch == '&') return 0;
+    if (ch < 0) {
+      *made = 0;
+    } else {
+      *out = static_cast<char>(ch);
+      *made = 1;
+    }
     return q + 2;
   }
   char c = '&';
@@ -155,15 +165,20 @@ inline std::size_t DecodeOne(char* out, const char* in, std::size_t a, std::size
       len = 6;
     }
   }
+  if (len == 1) *bare = true;
   *out = c;
+  *made = 1;
   return len;
 }
 
-// One pass from left to right, decoding references and entities where they stand. When every
-// character reference is complete and decodes to an inert character, no replacement can
-// create, complete or join another reference or entity, and each reference's replace-all hits
-// exactly the places of its own text: the result is the one of the full procedure. Otherwise
-// returns nullptr and the caller runs the full procedure.
+// One pass from left to right, decoding references and entities where they stand. The full
+// procedure replaces each reference everywhere and then the entities; its result is this
+// pass's whenever every character reference is complete and no decoded character can create,
+// complete or join another reference or entity: a reference's replace-all then hits exactly the
+// places of its own text. A decoded letter, digit, ';' or '#', or a reference that decodes to
+// nothing, can do that only next to an '&' that starts no reference or entity (a bare '&');
+// a decoded '&' always can. In those cases this returns nullptr and the caller runs the full
+// procedure.
 //
 // Plain runs are copied sixteen bytes at a time: the output never runs ahead of the input, so
 // a store of sixteen bytes at the output stays inside its text.size() bytes whenever sixteen
@@ -172,6 +187,8 @@ char* DecodeOnePass(char* out, std::string_view text) {
   const char* in = text.data();
   const std::size_t size = text.size();
   std::size_t i = 0;
+  std::size_t made = 0;
+  bool bare = false;
 #ifdef __SSE2__
   const __m128i va = _mm_set1_epi8('&');
   while (size - i >= 16) {
@@ -185,9 +202,9 @@ char* DecodeOnePass(char* out, std::string_view text) {
     }
     const unsigned k = static_cast<unsigned>(__builtin_ctz(m));
     out += k;
-    const std::size_t used = DecodeOne(out, in, i + k, size);
+    const std::size_t used = DecodeOne(out, in, i + k, size, &made, &bare);
     if (used == 0) return nullptr;
-    ++out;
+    out += made;
     i += k + used;
   }
 #endif
@@ -197,9 +214,9 @@ char* DecodeOnePass(char* out, std::string_view text) {
     std::memcpy(out, in + i, a - i);
     out += a - i;
     if (f == nullptr) break;
-    const std::size_t used = DecodeOne(out, in, a, size);
+    const std::size_t used = DecodeOne(out, in, a, size, &made, &bare);
     if (used == 0) return nullptr;
-    ++out;
+    out += made;
     i = a + used;
   }
   return out;

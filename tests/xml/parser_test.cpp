@@ -389,6 +389,33 @@ TEST(XmlParser, ReferenceTextsTheDecodingCannotFindAgainEnd) {
   EXPECT_EQ(d.DocumentElement()->GetAttribute("b"), "j");
 }
 
+// A decoded character that meets an '&' left standing, or a reference that decodes to '&',
+// '#', a letter or nothing, takes part in the references and entities around it.
+TEST(XmlParser, DecodedCharactersJoinTheReferencesAroundThem) {
+  const struct {
+    const char* raw;
+    const char* decoded;
+  } cases[] = {
+      {"&l&#116;;", "<"},
+      {"&&#35;65;", "A"},
+      {"&&#300;#65;", "A"},
+      {"&#38;lt;", "<"},
+      {"x&#38;#65;", "xA"},
+      {"&amp;&#300;#65;", "&#65;"},
+      {"&#65;&#x42;&#59;&#35;", "AB;#"},
+      {"&#97;mp;", "amp;"},
+      {"&&#97;mp;", "&"},
+      {"&#233;&#300;&#x6A;&lt;", "\xE9j<"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(UnescapeXMLText(c.raw), c.decoded) << c.raw;
+    TMyXMLDocument d;
+    ASSERT_TRUE(d.LoadXML(std::string("<a v='") + c.raw + "'>" + c.raw + "</a>")) << c.raw;
+    EXPECT_EQ(d.DocumentElement()->GetText(), c.decoded) << c.raw;
+    EXPECT_EQ(d.DocumentElement()->GetAttribute("v"), c.decoded) << c.raw;
+  }
+}
+
 TEST(XmlParser, DocTypeReachingTheEndEnds) {
   for (const char* t : {"<!DOCTYPE a", "<!DOCTYPE a ", "<!DOCTYPE a PUBLIC \"x\" \"y\"", "<!DOCTYPE a [",
                         "<!DOCTYPE a []", "<!DOCTYPE a []  x", "<!DOCTYPE a [] [ ] [", "<a><!DOCTYPE "}) {
