@@ -501,6 +501,14 @@ int RunEngine(const EngineOptions& options) {
   run.socket = socketName;
   dbwire::WriteRunState(state.identity, run);
   state.log.Info("Database server started at " + LogStamp(std::time(nullptr)));
+  // A machine that runs this engine as its database service waits for this byte.
+  if (const char* ready = std::getenv("RUDOZ_READY_FD"); ready && *ready) {
+    const int fd = std::atoi(ready);
+    const ssize_t n = ::write(fd, "1", 1);
+    (void)n;
+    ::close(fd);
+    ::unsetenv("RUDOZ_READY_FD");
+  }
 
   server.Serve();
 
