@@ -21,7 +21,8 @@ TNDBSQLConnection* TNDBSQLQuery::ProductConnection() const { return static_cast<
 bool TNDBSQLQuery::IsOpen() { return sql_ && sql_->IsOpen(); }
 
 void TNDBSQLQuery::SetConnection(nativedb::TBaseSQLConnection* connection) {
-  if (connection && !dynamic_cast<TNDBSQLConnection*>(connection)) throw std::runtime_error(texts::kNotNativeConnection);
+  if (connection && !dynamic_cast<TNDBSQLConnection*>(connection))
+    throw std::runtime_error(texts::kNotNativeConnection);
   if (connection != Connection()) DoClose();
   AssignConnection(connection);
 }

@@ -96,9 +96,12 @@ TEST(ProductConnection, ServerModeStartsTheEngineThatFitsTheDatabase) {
     const char* secondary;
     std::string expected;
   } cases[] = {
-      {kShopDb, "", "start=" + kEngines + "KVDBMgr10.exe -qi;charset=cp1252;eng=SERVER1;dbf=C:\\Data\\Shop\\Shop.db;dbn=Shop"},
-      {kShopDb, "SHOPENG", "start=" + kEngines + "KVDBMgr10.exe -qi;charset=cp1252;eng=SHOPENG;dbf=C:\\Data\\Shop\\Shop.db;dbn=Shop"},
-      {"C:\\Data\\Old\\Old.db", "", "start=" + kEngines + "KVDBMgr9.exe;charset=cp1252;eng=SERVER1;dbf=C:\\Data\\Old\\Old.db;dbn=Old"},
+      {kShopDb, "",
+       "start=" + kEngines + "KVDBMgr10.exe -qi;charset=cp1252;eng=SERVER1;dbf=C:\\Data\\Shop\\Shop.db;dbn=Shop"},
+      {kShopDb, "SHOPENG",
+       "start=" + kEngines + "KVDBMgr10.exe -qi;charset=cp1252;eng=SHOPENG;dbf=C:\\Data\\Shop\\Shop.db;dbn=Shop"},
+      {"C:\\Data\\Old\\Old.db", "",
+       "start=" + kEngines + "KVDBMgr9.exe;charset=cp1252;eng=SERVER1;dbf=C:\\Data\\Old\\Old.db;dbn=Old"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.database);
@@ -108,8 +111,8 @@ TEST(ProductConnection, ServerModeStartsTheEngineThatFitsTheDatabase) {
     const Strings s = StringsOf(connection);
     EXPECT_EQ(s.type, nativedb::stServer);
     // The engine's own start string at the library's interface version (above 5).
-    nativedb::LoginParams login{connection.SessionParams().LoginEngineName, c.database, "", "",
-                                "", connection.SessionParams().ServerParams};
+    nativedb::LoginParams login{connection.SessionParams().LoginEngineName, c.database, "", "", "",
+                                connection.SessionParams().ServerParams};
     EXPECT_EQ(nativedb::ServerStartString(login, 11), c.expected);
   }
 
@@ -152,8 +155,7 @@ TEST(ProductConnection, AMissingClientLibraryIsReportedWithWindowsText) {
   auto connection = CreateProductConnection();
   connection->SetDatabase(kShopServer);
   EXPECT_THROW(connection->SetConnected(true), nativedb::ENativeException);
-  const std::string text =
-      "Could not load the Database Interface library (,The specified module could not be found)";
+  const std::string text = "Could not load the Database Interface library (,The specified module could not be found)";
   EXPECT_EQ(connection->LastErrorText, text);
   EXPECT_EQ(connection->LastErrorCode, 0);
   EXPECT_EQ(connection->Session()->LastErrorText, text);
