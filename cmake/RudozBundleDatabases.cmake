@@ -2,6 +2,9 @@
 # library and the tools library beside the product's program (where rudoz.exe lies), the engine
 # under its Windows names in every DatabaseServer folder, and turns every empty company database
 # file (*.db of 0 bytes) into a real database with the product's logins, made by the engine.
+# A workstation may say otherwise in database-bundle.ini beside its workstation.ini (a build
+# instruction, not part of the machine): "ClientLibrary=no" places no client library, and
+# "Logins=NAME PASSWORD, NAME PASSWORD" gives its databases these logins instead.
 #   -DWORKSTATIONS=<folder of workstations> -DENGINE=<engine> -DDBLIB=<library> -DDBTOOL=<tools library>
 #   -DSTRIP=<strip program, optional>: the copies go without debug information (they are many)
 cmake_minimum_required(VERSION 3.25)
@@ -22,10 +25,31 @@ foreach(ws IN LISTS workstations)
   if(NOT IS_DIRECTORY "${ws}" OR NOT EXISTS "${ws}/workstation.ini")
     continue()
   endif()
+  set(client_library yes)
+  set(logins --user dba wrtFeqhnzbol --user RUDOZAppInfo MARLO)
+  if(EXISTS "${ws}/database-bundle.ini")
+    file(STRINGS "${ws}/database-bundle.ini" settings REGEX "^[A-Za-z]+=")
+    foreach(setting IN LISTS settings)
+      if(setting MATCHES "^ClientLibrary=(.*)$")
+        set(client_library "${CMAKE_MATCH_1}")
+      elseif(setting MATCHES "^Logins=(.*)$")
+        set(logins "")
+        string(REPLACE "," ";" pairs "${CMAKE_MATCH_1}")
+        foreach(pair IN LISTS pairs)
+          separate_arguments(pair UNIX_COMMAND "${pair}")
+          list(APPEND logins --user ${pair})
+        endforeach()
+      endif()
+    endforeach()
+  endif()
   file(GLOB_RECURSE programs "${ws}/rudoz.exe")
   foreach(program IN LISTS programs)
     get_filename_component(dir "${program}" DIRECTORY)
-    file(COPY_FILE "${DBLIB}" "${dir}/dblib10.dll")
+    if(client_library STREQUAL "no")
+      file(REMOVE "${dir}/dblib10.dll")
+    else()
+      file(COPY_FILE "${DBLIB}" "${dir}/dblib10.dll")
+    endif()
     file(COPY_FILE "${DBTOOL}" "${dir}/dbtool10.dll")
     if(IS_DIRECTORY "${dir}/DatabaseServer")
       # The engine program always, and over every placeholder that stands for an engine.
@@ -45,7 +69,7 @@ foreach(ws IN LISTS workstations)
       continue()
     endif()
     execute_process(COMMAND "${CMAKE_COMMAND}" -E env "RUDOZ_WORKSTATION=${ws}"
-                            "${ENGINE}" --create "${db}" --user dba wrtFeqhnzbol --user RUDOZAppInfo MARLO
+                            "${ENGINE}" --create "${db}" ${logins}
                     RESULT_VARIABLE rc ERROR_VARIABLE err)
     if(NOT rc EQUAL 0)
       message(FATAL_ERROR "Could not create the company database ${db}: ${err}")

@@ -2,6 +2,7 @@
 // The verification pass without a window: a model of the main window's status lines and
 // controls that prints what the window would show.
 #include <array>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -52,5 +53,20 @@ class TConsoleReport final : public IPassView, public IMessageBoxes {
 // Runs the console report on the installed platform and returns its exit status: 0 when no
 // status line is red, 1 when one is, 2 when the pass was ended by an error.
 int RunConsoleReport(std::ostream& out);
+
+// The test connection of "&Test Connect..." without a window: what the dialog's fields hold when
+// its OK is pressed. Unset names are what the dialog fills in (the company data name the pass
+// finds, the local computer's name).
+struct TConsoleTestConnect {
+  std::optional<std::string> company;
+  std::optional<std::string> computer;
+  int timeOut = 5;
+  bool memoryLink = false;
+};
+// Reads the options after --test-connect; false with the reason for a wrong or missing one.
+bool ParseTestConnectOptions(const std::vector<std::string>& args, TConsoleTestConnect& out, std::string& error);
+// Runs the pass silently, then the test connection; prints only the box the dialog shows and
+// returns 0 for the success box, 1 for any error box.
+int RunConsoleTestConnect(std::ostream& out, const TConsoleTestConnect& options);
 
 }  // namespace rudoz

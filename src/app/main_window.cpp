@@ -10,6 +10,7 @@
 #include "app/fix_actions.h"
 #include "app/main_window_layout.h"
 #include "app/startup_check.h"
+#include "connect/enter_company_name.h"
 #include "dblog/database_actions.h"
 #include "dblog/error_message_viewer.h"
 #include "probes/computer_check.h"
@@ -347,7 +348,14 @@ void TfrmMain::btnPingComputersClick() {
 }
 
 // Test-connect arrives with the connection to the company database.
-void TfrmMain::btnTestConnectClick() {}
+void TfrmMain::btnTestConnectClick() {
+  connect::ShowTestConnectDialog(
+      results_.FCompanyDataName,
+      [this](bool error, const std::string& text) {
+        boxes_.Show(error ? mtError : mtInformation, text, TMsgButtons::OK);
+      },
+      this);
+}
 
 void TfrmMain::btnViewDatabaseLogClick() { ViewDatabaseLog(results_.FLastLogPath, this); }
 

@@ -4,6 +4,7 @@
 
 #include <climits>
 
+#include "connect/database_service_plan.h"
 #include "firewall/firewall_standins.h"
 #include "probes/tcpip.h"
 
@@ -11,6 +12,10 @@ namespace rudoz {
 
 TProcessStartup::TProcessStartup(const std::string& programDir) {
   workstation_ = platform::Workstation::Open(platform::Workstation::DefaultFolder(programDir));
+  // The machine's own programs for the life of the tool: its database service (started when the
+  // tool first looks for a database server) and the hosts that never answer.
+  workstation_->SetDatabaseServicePlan(&connect::PlanDatabaseService);
+  workstation_->KeepSilentHosts();
   scope_ = std::make_unique<platform::ScopedPlatform>(*workstation_);
   services_ = std::make_unique<TProcessServices>();
 }

@@ -16,10 +16,29 @@ bool StartsLikePath(std::string_view s) {
 
 std::string Part(std::string_view key, std::string_view value) {
   if (IsBlank(value)) return {};
-  return std::string(key) + std::string(value);
+  return std::string(key) + QuoteParameterValue(value);
+}
+
+bool NeedsBraces(std::string_view value) {
+  for (char ch : value) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7F || ch == ';' || ch == '{' || ch == '}' || ch == '=' || ch == '"' || ch == '\'')
+      return true;
+  }
+  return false;
 }
 
 }  // namespace
+
+std::string QuoteParameterValue(std::string_view value) {
+  if (!NeedsBraces(value)) return std::string(value);
+  std::string out = "{";
+  for (char c : value) {
+    out += c;
+    if (c == '}') out += '}';
+  }
+  return out + "}";
+}
 
 std::string DatabaseNameFromFile(std::string_view db) {
   std::string_view name = db;
@@ -32,7 +51,7 @@ std::string DatabaseNameFromFile(std::string_view db) {
 }
 
 std::string EnginePart(const LoginParams& p) {
-  if (!IsBlank(p.engineName)) return "eng=" + p.engineName;
+  if (!IsBlank(p.engineName)) return "eng=" + QuoteParameterValue(p.engineName);
   if (IsBlank(p.database)) return {};
   return Part("eng=", DatabaseNameFromFile(p.database));
 }

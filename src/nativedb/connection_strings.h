@@ -20,7 +20,13 @@ struct LoginParams {
 // prefix, or a start like "\", "/", ".\" or "..\"), else the whole value; without extension.
 std::string DatabaseNameFromFile(std::string_view loginDatabase);
 
-// The single parts; empty when their source is blank.
+// A value as the client library reads it back, whole and unchanged: in braces (a "}" inside
+// written "}}") when it holds a character that the parameter syntax gives a meaning (";", "{",
+// "}", "=", quotes) or a control character, so that no name can end its own part and add or
+// replace another; as it is otherwise.
+std::string QuoteParameterValue(std::string_view value);
+
+// The single parts (their values quoted as above); empty when their source is blank.
 std::string EnginePart(const LoginParams& p);    // "eng=" engine name, else database name
 std::string FilePart(const LoginParams& p);      // "dbf=" database
 std::string NamePart(const LoginParams& p);      // "dbn=" database name

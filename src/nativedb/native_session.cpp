@@ -62,9 +62,17 @@ void TNativeSession::SetLibraryPath(const std::string& value) {
 void TNativeSession::Connect() {
   if (Connected()) return;
   if (BeforeConnect) BeforeConnect(*this);
-  EnsureInterface();
-  SelectHandle(nullptr);
-  DoConnect(handle_);
+  try {
+    EnsureInterface();
+    SelectHandle(nullptr);
+    DoConnect(handle_);
+  } catch (const ENativeException& e) {
+    // Every error of the connect sequence (the library load and binding included) leaves its
+    // text and code here, where callers look for them, whether or not a call check set them.
+    LastErrorText = e.what();
+    LastErrorCode = e.ErrorCode();
+    throw;
+  }
   inTransaction_ = false;
   if (AfterConnect) AfterConnect(*this);
 }

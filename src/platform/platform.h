@@ -2,6 +2,7 @@
 // The platform services of the running process. The program installs one platform (the
 // workstation folder it diagnoses) at start-up; tests install their own for a scope.
 #include "platform/com.h"
+#include "platform/database_service.h"
 #include "platform/files.h"
 #include "platform/machine_facts.h"
 #include "platform/modules.h"
@@ -29,6 +30,10 @@ class Platform {
   // The facts the machine states for the stand-ins of outside programs; nullptr for a platform
   // that states none (the stand-ins then fail to start, as a program without its setup would).
   virtual const IMachineFacts* Facts() const { return nullptr; }
+  // The machine's database service (platform/database_service.h): the first call starts what the
+  // service runs and waits until it serves; true while an engine of the service runs. A platform
+  // without such a service answers false.
+  virtual bool EnsureDatabaseService() { return false; }
 };
 
 // The installed platform; throws std::logic_error when none is installed.

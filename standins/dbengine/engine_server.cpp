@@ -484,23 +484,33 @@ int RunEngine(const EngineOptions& options) {
   const std::string socketName = dbwire::EngineSocketName(state.identity, state.name);
   if (!server.ListenAbstract(socketName)) return fail("Database server name \"" + state.name + "\" is already in use");
   // The TCP address: the workstation's own name in its host table, the loopback address otherwise.
+  // Without working Windows Sockets the engine serves the memory link only.
   std::string address = "127.0.0.1";
   std::string computer;
-  platform::Sockets().Startup(0x0202);
-  if (platform::System().GetComputerName(computer))
+  const bool tcp = platform::Sockets().Startup(0x0202) == 0;
+  if (tcp && platform::System().GetComputerName(computer))
     if (auto host = platform::Sockets().GetHostByName(computer); host && !host->addresses.empty())
       address = host->addresses.front();
-  if (!server.ListenTcp(address, dbwire::kDefaultPort))
+  if (tcp && !server.ListenTcp(address, dbwire::kDefaultPort))
     return fail("Unable to initialize requested communication links");
+  if (!tcp) address.clear();
 
   dbwire::RunState run;
   run.pid = ::getpid();
   run.engine = state.name;
   run.address = address;
-  run.port = dbwire::kDefaultPort;
+  run.port = tcp ? dbwire::kDefaultPort : 0;
   run.socket = socketName;
   dbwire::WriteRunState(state.identity, run);
   state.log.Info("Database server started at " + LogStamp(std::time(nullptr)));
+  // A machine that runs this engine as its database service waits for this byte.
+  if (const char* ready = std::getenv("RUDOZ_READY_FD"); ready && *ready) {
+    const int fd = std::atoi(ready);
+    const ssize_t n = ::write(fd, "1", 1);
+    (void)n;
+    ::close(fd);
+    ::unsetenv("RUDOZ_READY_FD");
+  }
 
   server.Serve();
 

@@ -48,6 +48,23 @@ std::string Lower(std::string_view s) {
   return out;
 }
 
+// At an "=": when a braced value follows it ("= {a}}b}"), the position just after that value's
+// closing brace (the end of the text when it has none); the position after the "=" otherwise.
+std::size_t AfterBracedValue(std::string_view text, std::size_t eq) {
+  std::size_t i = eq + 1;
+  while (i < text.size() && text[i] == ' ') ++i;
+  if (i >= text.size() || text[i] != '{') return eq + 1;
+  for (++i; i < text.size(); ++i) {
+    if (text[i] != '}') continue;
+    if (i + 1 < text.size() && text[i + 1] == '}') {
+      ++i;
+      continue;
+    }
+    return i + 1;
+  }
+  return text.size();
+}
+
 // Splits "k=v;k={v};k=link{a=b;c=d}" into key/value pairs. Braces that open a value quote it
 // ("}}" is a "}"); braces inside a value nest (link parameters).
 bool SplitPairs(std::string_view text, std::vector<std::pair<std::string, std::string>>& out, std::string& error) {
@@ -99,6 +116,11 @@ bool SplitPairs(std::string_view text, std::vector<std::pair<std::string, std::s
       int depth = 0;
       const std::size_t start = i;
       for (; i < text.size(); ++i) {
+        if (text[i] == '=' && depth > 0) {
+          // A braced value inside a link's parameters is passed over whole.
+          i = AfterBracedValue(text, i) - 1;
+          continue;
+        }
         if (text[i] == '{')
           ++depth;
         else if (text[i] == '}') {
@@ -119,6 +141,16 @@ bool SplitPairs(std::string_view text, std::vector<std::pair<std::string, std::s
     out.emplace_back(key, value);
   }
   return true;
+}
+
+// The position of the character that closes a link's parameters, passing over braced values
+// ("host={a;b}}c}"), or npos.
+std::size_t LinkEnd(std::string_view text, std::size_t i, char close) {
+  while (i < text.size()) {
+    if (text[i] == close) return i;
+    i = text[i] == '=' ? AfterBracedValue(text, i) : i + 1;
+  }
+  return std::string_view::npos;
 }
 
 }  // namespace
@@ -165,7 +197,7 @@ bool ParseLinks(std::string_view text, std::vector<Link>& out, std::string& erro
     }
     if (j < text.size() && (text[j] == '{' || text[j] == '(')) {
       const char close = text[j] == '{' ? '}' : ')';
-      const std::size_t end = text.find(close, j + 1);
+      const std::size_t end = LinkEnd(text, j + 1, close);
       if (end == std::string_view::npos) {
         error = "missing '" + std::string(1, close) + "' after link " + link.name;
         return false;

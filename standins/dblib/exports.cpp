@@ -202,6 +202,7 @@ DBLIB_EXPORT std::uint16_t db_fini(SQLCA* ca) {
 }
 
 DBLIB_EXPORT std::uint16_t db_start_engine(SQLCA* ca, const char* parms) {
+  rudoz::dblib::NeedDatabaseServers();
   return rudoz::dblib::StartEngine(ca, Text(parms)) ? 1 : 0;
 }
 
@@ -221,6 +222,7 @@ DBLIB_EXPORT void db_register_a_callback(SQLCA* ca, std::int32_t index, dbabi::D
 }
 
 DBLIB_EXPORT std::uint16_t db_string_connect(SQLCA* ca, const char* parms) {
+  rudoz::dblib::NeedDatabaseServers();
   Client* c = ClientFor(ca, true);
   if (!c) return 0;
   rudoz::dblib::ConnectParams params;
@@ -327,11 +329,13 @@ DBLIB_EXPORT std::uint32_t sql_needs_quotes(SQLCA* ca, const char*) {
 }
 
 DBLIB_EXPORT std::uint32_t db_string_ping_server(SQLCA* ca, const char* parms, std::uint32_t connect_to_db) {
+  rudoz::dblib::NeedDatabaseServers();
   rudoz::dblib::PingServer(ca, Text(parms), connect_to_db != 0);
   return ca && ca->sqlcode == 0 ? 1 : 0;
 }
 
 DBLIB_EXPORT std::uint16_t db_find_engine(SQLCA* ca, const char* name) {
+  rudoz::dblib::NeedDatabaseServers();
   return rudoz::dblib::FindEngine(ca, Text(name)) ? 1 : 0;
 }
 

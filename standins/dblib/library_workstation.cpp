@@ -62,6 +62,10 @@ platform::Workstation* LibraryWorkstation() {
   return ws;
 }
 
+void NeedDatabaseServers() {
+  if (auto* ws = LibraryWorkstation()) ws->EnsureDatabaseService();
+}
+
 std::string LibraryIdentity() {
   auto* ws = LibraryWorkstation();
   return ws ? dbwire::WorkstationIdentity(ws->folder()) : std::string();

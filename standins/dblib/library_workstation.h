@@ -12,6 +12,9 @@ namespace rudoz::dblib {
 
 // Null when there is no workstation (RUDOZ_WORKSTATION unset or unreadable, and none installed).
 platform::Workstation* LibraryWorkstation();
+// Before looking for a database server: the machine starts its database service the first time
+// (platform::Platform::EnsureDatabaseService).
+void NeedDatabaseServers();
 // The workstation's identity (see the rendezvous rules), empty without a workstation.
 std::string LibraryIdentity();
 // The loopback address a host name resolves to in the workstation ("localhost" included); empty

@@ -17,6 +17,12 @@ namespace {
 std::optional<std::string> HostPath(const char* windowsPath) {
   if (!windowsPath) return std::nullopt;
   if (windowsPath[0] == '/') return std::string(windowsPath);
+  // The machine of the loading program, when it has one installed; else the one it names.
+  try {
+    if (auto* ws = dynamic_cast<rudoz::platform::Workstation*>(&rudoz::platform::Current()))
+      return ws->Resolve(windowsPath);
+  } catch (const std::exception&) {
+  }
   const char* folder = std::getenv("RUDOZ_WORKSTATION");
   if (!folder || !*folder) return std::nullopt;
   try {

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPainter>
@@ -459,6 +460,29 @@ TEST(MainWindowDatabaseArea, LooksUpEveryTranslatedError) {
   EXPECT_EQ(steps.size(), 7) << steps.join('|').toStdString();
 }
 
+TEST(MainWindowTestConnect, OpensTheDialogWithThePassesCompany) {
+  struct Case {
+    const char* example;
+    const char* company;
+    const char* computer;
+  } cases[] = {{"connect-wrong-company", "Outlet", "SERVER1"}, {"client", "", "POS2"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.example);
+    ExampleCopy ws(c.example);
+    TfrmMain form;
+    ShowAndSettle(form);
+    QString company, computer;
+    testing::OnNextModal([&](QWidget* dialog) {
+      company = dialog->findChild<QLineEdit*>(QStringLiteral("ebxCompanyData"))->text();
+      computer = dialog->findChild<QLineEdit*>(QStringLiteral("ebxComputerName"))->text();
+      dialog->close();
+    });
+    form.btnTestConnect->click();
+    EXPECT_EQ(company, QString::fromLatin1(c.company));
+    EXPECT_EQ(computer, QString::fromLatin1(c.computer));
+  }
+}
+
 TEST(MainWindowDatabaseArea, ViewingTheLogOfAPassWithoutOneShowsNothing) {
   ExampleCopy ws("db-never-started");
   TfrmMain form;
@@ -569,6 +593,8 @@ TEST_F(MainWindowLook, EnterPressesTheFocusedButton) {
     int clicks = 0;
     const auto counter = QObject::connect(form.btnTestConnect, &QPushButton::clicked, [&clicks] { ++clicks; });
     form.btnTestConnect->setFocus();
+    // The button opens the test-connect dialog; it is closed unused.
+    testing::OnNextModal([](QWidget* dialog) { dialog->close(); });
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
     QApplication::sendEvent(form.btnTestConnect, &press);

@@ -68,7 +68,31 @@ INSTANTIATE_TEST_SUITE_P(
                                  9,
                                  "eng= E1 ; links=shmem ;dbn=Shop",
                                  "eng= E1 ;dbf=Shop;dbn=Shop",
-                                 "eng= E1 ;dbf=Shop;dbn=Shop"}));
+                                 "eng= E1 ;dbf=Shop;dbn=Shop"},
+                      // A value holding the syntax's own characters goes in braces and cannot end its part.
+                      StringCase{{"Shop;uid=x", "C:\\Da;ta\\Sh}op.db", "dba", "p;w", "", ""},
+                                 9,
+                                 "eng={Shop;uid=x};dbn={Sh}}op};uid=dba;pwd={p;w}",
+                                 "eng={Shop;uid=x};dbf={C:\\Da;ta\\Sh}}op.db};dbn={Sh}}op}",
+                                 "eng={Shop;uid=x};dbf={C:\\Da;ta\\Sh}}op.db};dbn={Sh}}op}"}));
+
+TEST(ParameterValues, OnlyValuesWithTheSyntaxCharactersGoInBraces) {
+  struct {
+    std::string value, quoted;
+  } cases[] = {
+      {"KVPR5SERVER1        Shop", "KVPR5SERVER1        Shop"},
+      {"C:\\Data\\Shop.db", "C:\\Data\\Shop.db"},
+      {"a;b", "{a;b}"},
+      {"a=b", "{a=b}"},
+      {"{a", "{{a}"},
+      {"a}", "{a}}}"},
+      {"it's", "{it's}"},
+      {"say \"x\"", "{say \"x\"}"},
+      {"tab\there", "{tab\there}"},
+      {std::string("nul\0x", 5), std::string("{nul\0x}", 7)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(QuoteParameterValue(c.value), c.quoted) << c.value;
+}
 
 TEST(PingEngineName, TakesTheEngineOrTheWholeString) {
   struct {

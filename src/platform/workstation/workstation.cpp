@@ -1,7 +1,11 @@
 #include "platform/workstation/workstation.h"
 
+#include <arpa/inet.h>
 #include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -11,6 +15,7 @@
 
 #include "platform/errors.h"
 #include "platform/text.h"
+#include "platform/workstation/service_process.h"
 #include "platform/workstation/workstation_impl.h"
 
 namespace rudoz::platform {
@@ -184,7 +189,57 @@ std::string Workstation::DefaultFolder(const std::string& programDir) {
   return programDir + "/workstations/server";
 }
 
-Workstation::~Workstation() = default;
+Workstation::~Workstation() {
+  service_.reset();
+  for (int fd : silentListeners_) ::close(fd);
+}
+
+void Workstation::SetDatabaseServicePlan(DatabaseServicePlan plan) {
+  std::lock_guard lock(serviceMutex_);
+  servicePlan_ = std::move(plan);
+  serviceAsked_ = false;
+}
+
+bool Workstation::EnsureDatabaseService() {
+  std::lock_guard lock(serviceMutex_);
+  if (serviceAsked_ || !servicePlan_) return service_ != nullptr;
+  serviceAsked_ = true;
+  const std::optional<DatabaseServiceEngine> engine = servicePlan_();
+  if (!engine) return false;
+  const std::optional<std::string> program = Resolve(engine->program);
+  if (!program) return false;
+  auto process = std::make_unique<ServiceProcess>();
+  // An engine opens its databases and listeners within a moment; a slow machine gets 20 seconds.
+  if (!process->Start(*program, engine->arguments, folder_, std::chrono::seconds(20))) return false;
+  service_ = std::move(process);
+  return true;
+}
+
+long Workstation::DatabaseServicePid() const {
+  std::lock_guard lock(serviceMutex_);
+  return service_ ? static_cast<long>(service_->pid()) : -1;
+}
+
+void Workstation::KeepSilentHosts() {
+  for (const auto& [host, value] : ini_.Section("Hosts")) {
+    const HostValue v = ParseHostValue(value);
+    if (!v.silent) continue;
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(kDatabasePort);
+    if (::inet_pton(AF_INET, v.address.c_str(), &sa.sin_addr) != 1) continue;
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) continue;
+    const int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    // Never accepted: the system completes the handshakes, and nothing is ever read or answered.
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || ::listen(fd, 128) != 0) {
+      ::close(fd);
+      continue;
+    }
+    silentListeners_.push_back(fd);
+  }
+}
 
 IRegistry& Workstation::Registry() { return *services_->registry; }
 IServices& Workstation::Services() { return *services_->services; }

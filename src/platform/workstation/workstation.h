@@ -4,15 +4,29 @@
 // of the tool is answered from it.
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/ini_file.h"
 #include "platform/platform.h"
 #include "platform/workstation/registry_file.h"
 
 namespace rudoz::platform {
+
+class ServiceProcess;
+
+// The TCP port on which the machine's database servers listen (and its silent hosts never answer).
+inline constexpr std::uint16_t kDatabasePort = 2638;
+
+// One value of [Hosts]: "ADDRESS" or "ADDRESS,silent".
+struct HostValue {
+  std::string address;
+  bool silent = false;
+};
+HostValue ParseHostValue(std::string_view value);
 
 class Workstation final : public Platform {
  public:
@@ -33,6 +47,17 @@ class Workstation final : public Platform {
   IFileSystem& Files() override;
   IModules& Modules() override;
   const IMachineFacts* Facts() const override { return &facts_; }
+  bool EnsureDatabaseService() override;
+
+  // What the database service runs (asked at its first need); the engine it starts ends with this
+  // object.
+  void SetDatabaseServicePlan(DatabaseServicePlan plan);
+  // The process id of the service's engine, or -1 when none runs.
+  long DatabaseServicePid() const;
+  // For every host of [Hosts] marked ",silent": a listener on its address that takes connections
+  // and never answers, kept while this object lives. Hosts whose address cannot be bound are left
+  // as they are.
+  void KeepSilentHosts();
 
   const std::string& folder() const { return folder_; }
   const IniFile& ini() const { return ini_; }
@@ -66,6 +91,11 @@ class Workstation final : public Platform {
     const IniFile& ini;
   } facts_{ini_};
   std::unique_ptr<Services_> services_;
+  mutable std::mutex serviceMutex_;
+  DatabaseServicePlan servicePlan_;
+  bool serviceAsked_ = false;
+  std::unique_ptr<ServiceProcess> service_;
+  std::vector<int> silentListeners_;
 };
 
 // A number of workstation.ini: decimal digits with an optional sign (leading zeros are decimal),

@@ -1,4 +1,5 @@
 #include "platform/errors.h"
+#include "platform/text.h"
 #include "platform/workstation/workstation_impl.h"
 
 namespace rudoz::platform {
@@ -25,7 +26,7 @@ class WsSockets final : public ISockets {
     if (started_ == 0 || Broken() || name.empty()) return std::nullopt;
     if (EqualsIgnoreCase(name, "localhost")) return HostEntry{"localhost", {"127.0.0.1"}};
     for (const auto& [host, address] : ws_.ini().Section("Hosts"))
-      if (EqualsIgnoreCase(host, name)) return HostEntry{host, {address}};
+      if (EqualsIgnoreCase(host, name)) return HostEntry{host, {ParseHostValue(address).address}};
     return std::nullopt;
   }
 
@@ -39,6 +40,14 @@ class WsSockets final : public ISockets {
 };
 
 }  // namespace
+
+HostValue ParseHostValue(std::string_view value) {
+  HostValue out;
+  const std::size_t comma = value.find(',');
+  out.address = std::string(Trim(value.substr(0, comma)));
+  out.silent = comma != std::string_view::npos && EqualsIgnoreCase(Trim(value.substr(comma + 1)), "silent");
+  return out;
+}
 
 namespace detail {
 std::unique_ptr<ISockets> MakeSockets(Workstation& ws) { return std::make_unique<WsSockets>(ws); }

@@ -23,6 +23,7 @@ TEST(ConnectString, KeysIgnoreCaseBracesQuoteAndDuplicatesOrUnknownKeysAreRefuse
       {"pwd={}", true, "pwd", "", ""},
       {"  uid = dba  ;;", true, "uid", "dba", ""},
       {"commlinks=tcpip{host=server;to=5;verify=no};cs=cp1252", true, "links", "tcpip{host=server;to=5;verify=no}", ""},
+      {"links=tcpip{host={a;uid=x}}};to=5};uid=dba", true, "links", "tcpip{host={a;uid=x}}};to=5}", ""},
       {"uid=a;UID=b", false, "", "", "duplicate connection parameter"},
       {"uid=a;UserID=b", false, "", "", "duplicate connection parameter"},
       {"colour=blue", false, "", "", "unknown connection parameter 'colour'"},
@@ -52,6 +53,12 @@ TEST(ConnectString, LinkListsCarryTheirOwnParameters) {
   EXPECT_EQ(links[1].name, "tcpip");
   EXPECT_EQ(links[1].params.at("host"), "localhost");
   EXPECT_EQ(links[1].params.at("to"), "7");
+  links.clear();
+  // A braced host keeps its ";", "=" and "}" to itself.
+  ASSERT_TRUE(dblib::ParseLinks("tcpip{host={a;to=1}}b};to=7}", links, error)) << error;
+  ASSERT_EQ(links.size(), 1u);
+  EXPECT_EQ(links[0].params.at("host"), "a;to=1}b");
+  EXPECT_EQ(links[0].params.at("to"), "7");
   links.clear();
   EXPECT_FALSE(dblib::ParseLinks("tcpip{host=a;host=b}", links, error));
   EXPECT_EQ(error, "duplicate connection parameter");
