@@ -9,6 +9,7 @@
 #include "nativedb/text_helpers.h"
 #include "platform/errors.h"
 #include "platform/platform.h"
+#include "platform/text.h"
 
 namespace rudoz::nativedb {
 
@@ -188,7 +189,7 @@ void TNativeSession::EnsureInterface() {
 }
 
 void TNativeSession::LoadInterfaceLibrary() {
-  std::string dir(TrimBlanks(libraryPath_));
+  std::string dir(platform::Trim(libraryPath_));
   platform::LONG error = 0;
   if (dir.empty()) {
     std::string found = process::SearchPath(libraryFile_, error);

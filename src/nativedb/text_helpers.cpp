@@ -2,15 +2,6 @@
 
 namespace rudoz::nativedb {
 
-std::string_view TrimBlanks(std::string_view s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
-
-bool IsBlank(std::string_view s) { return TrimBlanks(s).empty(); }
-
 bool IsPathDelimiter(char c) { return c == '\\' || c == '/' || c == ':'; }
 
 std::string_view ExtractFileDrive(std::string_view path) {

@@ -1,14 +1,16 @@
 #pragma once
-// Small text helpers of the native database layer: trimming as the connection parameters are read, and Windows path
-// pieces.
+// Small text helpers of the native database layer: blank connection parameters, and path pieces
+// that also take '/' as delimiter, so that host paths work as well as Windows ones. Trimming
+// itself is the platform's (Windows' Trim).
 #include <string>
 #include <string_view>
 
+#include "platform/text.h"
+
 namespace rudoz::nativedb {
 
-// Removes every byte up to the blank (control characters and blanks) at both ends.
-std::string_view TrimBlanks(std::string_view s);
-bool IsBlank(std::string_view s);
+// Nothing but blanks and control characters.
+inline bool IsBlank(std::string_view s) { return platform::Trim(s).empty(); }
 
 // Path pieces; '\', '/' and the drive's ':' delimit.
 bool IsPathDelimiter(char c);
