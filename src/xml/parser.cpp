@@ -616,7 +616,14 @@ void TMyXMLParser::ReadAttributes() {
     // scanned, sixteen bytes at a time.
     const std::size_t at = entriesUsed_;
     char* ent = EntryRoom(at, 8 + nl) + at;
-    detail::SmallCopy(ent + 8, ns, nl);
+#ifdef __SSE2__
+    if (nl <= 16 && e - ns >= 16) {  // the usual short name: one store (the entries have slack)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(ent + 8), _mm_loadu_si128(reinterpret_cast<const __m128i*>(ns)));
+    } else
+#endif
+    {
+      detail::SmallCopy(ent + 8, ns, nl);
+    }
     const std::uint64_t key = detail::NameKey(ent + 8, nl);
     const char* const vs = p;
     std::size_t vl = 0;
