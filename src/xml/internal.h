@@ -128,15 +128,16 @@ inline std::uint64_t NameKey(const char* name, std::size_t len) noexcept {
 inline bool NameEqual(std::string_view a, std::string_view b) noexcept {
   if (a.size() != b.size()) return false;
   const std::size_t n = a.size();
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    std::uint64_t x, y;
-    std::memcpy(&x, a.data() + i, 8);
-    std::memcpy(&y, b.data() + i, 8);
-    if (x != y) return false;
+  const char* x = a.data();
+  const char* y = b.data();
+  if (n >= 8) {  // eight bytes at a time, the last eight overlapping the ones before
+    for (std::size_t i = 0; i + 8 < n; i += 8)
+      if (std::memcmp(x + i, y + i, 8) != 0) return false;
+    return std::memcmp(x + n - 8, y + n - 8, 8) == 0;
   }
-  for (; i < n; ++i)
-    if (a[i] != b[i]) return false;
+  if (n >= 4) return std::memcmp(x, y, 4) == 0 && std::memcmp(x + n - 4, y + n - 4, 4) == 0;
+  for (std::size_t i = 0; i < n; ++i)
+    if (x[i] != y[i]) return false;
   return true;
 }
 

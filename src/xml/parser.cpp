@@ -574,9 +574,15 @@ inline unsigned AttributeNameStops(const char* p) noexcept {
 }  // namespace
 
 void TMyXMLParser::ReadAttributes() {
-  std::vector<PendingAttr>& attrs = s_.attrs;  // sized beyond the attributes read so far
+  // The table of pending attributes is sized beyond the attributes read so far. Its start, its
+  // size and the count are kept in locals: the entries are written through char pointers,
+  // which would make the compiler reload them from memory for every attribute.
+  std::vector<PendingAttr>& attrs = s_.attrs;
+  PendingAttr* pending = attrs.data();
+  std::size_t room = attrs.size();
+  std::size_t count = 0;
   attrCount_ = 0;
-  s_.attrIndex.clear();
+  if (!s_.attrIndex.empty()) s_.attrIndex.clear();
   entriesUsed_ = 0;
   entriesDense_ = true;
   std::uint64_t seen = 0;  // one bit per name key seen in this tag (a repeated name sets a seen bit)
@@ -616,7 +622,14 @@ void TMyXMLParser::ReadAttributes() {
     // scanned, sixteen bytes at a time.
     const std::size_t at = entriesUsed_;
     char* ent = EntryRoom(at, 8 + nl) + at;
-    detail::SmallCopy(ent + 8, ns, nl);
+#ifdef __SSE2__
+    if (nl <= 16 && e - ns >= 16) {  // the usual short name: one store (the entries have slack)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(ent + 8), _mm_loadu_si128(reinterpret_cast<const __m128i*>(ns)));
+    } else
+#endif
+    {
+      detail::SmallCopy(ent + 8, ns, nl);
+    }
     const std::uint64_t key = detail::NameKey(ent + 8, nl);
     const char* const vs = p;
     std::size_t vl = 0;
@@ -702,12 +715,11 @@ void TMyXMLParser::ReadAttributes() {
     entriesUsed_ = at + ((8 + nl + vl + 3) & ~std::size_t{3});
     // SetAttribute: a repeated name keeps its place and takes the last value.
     std::uint32_t found = UINT32_MAX;
-    const std::size_t count = attrCount_;
     const std::uint64_t bit = std::uint64_t{1} << ((key * 0x9E3779B97F4A7C15ull) >> 58);
     if (count < 16) {
       if (seen & bit) {
         for (std::uint32_t i = 0; i < count; ++i) {
-          const PendingAttr& o = attrs[i];
+          const PendingAttr& o = pending[i];
           if (o.key == key && o.nameLen == nl && (nl <= 8 || std::memcmp(o.name + 8, ns + 8, nl - 8) == 0)) {
             found = i;
             break;
@@ -718,18 +730,22 @@ void TMyXMLParser::ReadAttributes() {
     } else {
       if (count == 16 && s_.attrIndex.empty())
         for (std::uint32_t i = 0; i < count; ++i)
-          s_.attrIndex.emplace(std::string_view(attrs[i].name, attrs[i].nameLen), i);
+          s_.attrIndex.emplace(std::string_view(pending[i].name, pending[i].nameLen), i);
       auto it = s_.attrIndex.find(std::string_view(ns, nl));
       if (it != s_.attrIndex.end()) found = it->second;
     }
     if (found != UINT32_MAX) {
-      attrs[found].off = static_cast<std::uint32_t>(at);
+      pending[found].off = static_cast<std::uint32_t>(at);
       entriesDense_ = false;
     } else {
       if (count >= 16) s_.attrIndex.emplace(std::string_view(ns, nl), static_cast<std::uint32_t>(count));
-      if (count == attrs.size()) attrs.resize(count * 2 + 16);
-      attrs[count] = PendingAttr{key, static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(nl), ns};
-      attrCount_ = count + 1;
+      if (count == room) {
+        attrs.resize(count * 2 + 16);
+        pending = attrs.data();
+        room = attrs.size();
+      }
+      pending[count] = PendingAttr{key, static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(nl), ns};
+      attrCount_ = ++count;
     }
   }
   p_ = p;
