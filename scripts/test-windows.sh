@@ -26,6 +26,11 @@ for f in "$wine" "$wineserver" "$linux_build/bin/rudoz-conntest-report" "$window
   [ -x "$f" ] || [ -f "$f" ] || { echo "test-windows: missing $f" >&2; exit 2; }
 done
 
+if ! unshare --uts --mount --propagation private true 2>/dev/null; then
+  echo "test-windows: needs root for the UTS and mount namespaces of each run" >&2
+  exit 2
+fi
+
 export LANG=C.UTF-8 LC_ALL=C.UTF-8 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
 
@@ -85,8 +90,6 @@ exclusion_reason() {
     echo "a user who is no administrator: Wine's user always holds the Administrators group"
   elif [ "$(ini_get "$ini" Network Sockets working)" = broken ]; then
     echo "broken Windows Sockets: Wine's socket start-up cannot be made to fail"
-  elif [ "$(ini_get "$ini" User ElevationConsent 1)" = 0 ]; then
-    echo "a declined elevation prompt: Wine has no elevation moniker and no consent prompt"
   elif ini_section "$ini" Hosts | grep -qi ',silent$'; then
     echo "a host that accepts connections and never answers: a listener only the workstation folder keeps"
   fi
