@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/workstation/workstation.h"
+#include "platform/platform.h"
 
 namespace rudoz {
 
@@ -20,22 +20,28 @@ class TProcessServices {
 
 class TProcessStartup {
  public:
-  // Opens the workstation (RUDOZ_WORKSTATION, or the bundled one beside the program) and
-  // installs it; throws platform::WorkstationError when it cannot be read.
+  // Opens the platform the program diagnoses and installs it: on Linux the workstation folder
+  // (RUDOZ_WORKSTATION, or the bundled one beside the program; throws platform::WorkstationError
+  // when it cannot be read), on Windows the machine itself.
   explicit TProcessStartup(const std::string& programDir);
   ~TProcessStartup();
   TProcessStartup(const TProcessStartup&) = delete;
   TProcessStartup& operator=(const TProcessStartup&) = delete;
 
-  platform::Workstation& workstation() { return *workstation_; }
+  platform::Platform& platform() { return *platform_; }
 
  private:
-  std::unique_ptr<platform::Workstation> workstation_;
+  std::unique_ptr<platform::Platform> platform_;
   std::unique_ptr<platform::ScopedPlatform> scope_;
   std::unique_ptr<TProcessServices> services_;
 };
 
 // The directory of the running executable of this machine.
 std::string HostProgramDir();
+
+// The platform-specific halves of start-up (process_platform_*.cpp, one per build): the
+// platform the program diagnoses, and the classes the program itself provides to COM.
+std::unique_ptr<platform::Platform> OpenProcessPlatform(const std::string& programDir);
+void RegisterBuiltInClasses();
 
 }  // namespace rudoz

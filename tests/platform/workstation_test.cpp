@@ -56,6 +56,27 @@ TEST(Workstation, PathsIgnoreCaseAndNeverLeaveTheFolder) {
   EXPECT_EQ(f.ProgramDir(), "C:\\Data\\");
 }
 
+TEST(Workstation, TrailingBlanksAndDotsGoOnlyFromTheLastName) {
+  WorkstationBuilder b;
+  b.File("C:\\Data\\Shop\\a.log", "x");
+  auto ws = b.Open();
+  struct Case {
+    const char* path;
+    bool directory;
+    bool exists;
+  };
+  const Case cases[] = {
+      {"C:\\Data\\Shop   ", true, true},        {"C:\\Data\\Shop. .", true, true},
+      {"C:\\Data\\Shop\\a.log .", false, true}, {"C:\\Data\\Shop   \\", true, false},
+      {"C:\\Data   \\Shop", true, false},       {"C:\\Data\\Shop   \\a.log", false, false},
+      {"C:\\Data.\\Shop", true, true},          {"C:\\Data..\\Shop", true, false},
+  };
+  for (const Case& c : cases) {
+    const bool found = c.directory ? ws->Files().DirectoryExists(c.path) : ws->Files().FileExists(c.path);
+    EXPECT_EQ(found, c.exists) << c.path;
+  }
+}
+
 TEST(Workstation, LockedFilesAnswerWithASharingViolation) {
   WorkstationBuilder b;
   b.File("C:\\Data\\a.log", "abc").Ini("[Locks]\nl1=c:\\data\\A.LOG\n");

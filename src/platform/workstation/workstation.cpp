@@ -275,8 +275,15 @@ std::string Workstation::Normalize(std::string_view windowsPath) const {
     std::size_t bs = p.find('\\', start);
     std::string part = p.substr(start, bs == std::string::npos ? std::string::npos : bs - start);
     start = bs == std::string::npos ? p.size() + 1 : bs + 1;
-    // Windows drops trailing dots and blanks of a name.
-    while (!part.empty() && (part.back() == ' ' || part.back() == '.') && part != "." && part != "..") part.pop_back();
+    if (part != "." && part != "..") {
+      if (bs == std::string::npos) {
+        // Windows drops the trailing dots and blanks of a path that does not end in a delimiter.
+        while (!part.empty() && (part.back() == ' ' || part.back() == '.')) part.pop_back();
+      } else if (part.size() >= 2 && part.back() == '.' && part[part.size() - 2] != '.') {
+        // Of any other name it drops a single trailing dot, and keeps the blanks.
+        part.pop_back();
+      }
+    }
     if (part.empty() || part == ".") continue;
     if (part == "..") {
       if (!parts.empty()) parts.pop_back();  // ".." above the drive root stays at the root

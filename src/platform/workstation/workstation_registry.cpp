@@ -99,16 +99,6 @@ class WsRegistry final : public IRegistry {
 
 }  // namespace
 
-std::string ReadRegString(const IRegistryKey& key, std::string_view name) {
-  RegData d;
-  if (key.QueryValue(name, d) != ERROR_SUCCESS) return {};
-  if (d.type != REG_SZ && d.type != REG_EXPAND_SZ)
-    throw ERegistryException("Invalid data type for '" + std::string(name) + "'");
-  std::string s(d.bytes.begin(), d.bytes.end());
-  if (auto nul = s.find('\0'); nul != std::string::npos) s.resize(nul);
-  return s;
-}
-
 namespace detail {
 std::unique_ptr<IRegistry> MakeRegistry(Workstation& ws) { return std::make_unique<WsRegistry>(ws); }
 }  // namespace detail
