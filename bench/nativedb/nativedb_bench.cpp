@@ -15,6 +15,7 @@
 #include <libpq-fe.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -83,6 +85,33 @@ struct Checksum {
   }
 };
 
+// CPU time in milliseconds: of a process (user and system, from /proc) and of this process.
+// With a busy machine the elapsed times say more about the other programs than about the
+// contenders; the CPU both sides spent on the work is what the contenders cost.
+double ProcessCpuMs(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  std::getline(in, stat);
+  const std::size_t close = stat.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(stat.substr(close + 2));
+  std::string field;
+  double ticks = 0;
+  for (int k = 0; k <= 12 && fields >> field; ++k)  // state is field 3; utime and stime are 14 and 15
+    if (k == 11 || k == 12) ticks += std::strtod(field.c_str(), nullptr);
+  return ticks * 1000.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+double OwnCpuMs() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// The server side's CPU time of the last measured run (the engine's, or PostgreSQL's backends').
+double g_serverCpuMs = 0;
+
 // ---- the engine: a workstation folder of its own, the engine program serving a shop database ----
 
 class EngineBox {
@@ -121,6 +150,7 @@ class EngineBox {
   EngineBox& operator=(const EngineBox&) = delete;
 
   const std::string& folder() const { return folder_; }
+  pid_t pid() const { return engine_; }
   // Logs a session in over the local link or TCP (connected once it returns, or the run ends).
   static void Login(TAsaSession& s, bool tcp) {
     s.SetLibraryFile("dblib10.dll");
@@ -262,6 +292,7 @@ enum Link : int { kLocal = 0, kTcp = 1 };
 
 struct Ours {
   static Checksum Fetch(int rowsPerFetch, Link link) {
+    const double engineBefore = ProcessCpuMs(g_engine->pid());
     TAsaSession s;
     EngineBox::Login(s, link == kTcp);
     TAsaSQL q;
@@ -287,6 +318,7 @@ struct Ours {
       sum.Add(r);
     } while (q.Next());
     q.CloseCursor();
+    g_serverCpuMs = ProcessCpuMs(g_engine->pid()) - engineBefore;
     return sum;
   }
 };
@@ -316,6 +348,7 @@ struct Libpq {
     }
     PgExec(c, "close cur");
     PgExec(c, "commit");
+    g_serverCpuMs = ProcessCpuMs(PQbackendPID(c));  // the backend started with the connection
     PQfinish(c);
     return sum;
   }
@@ -340,6 +373,7 @@ struct SQLite {
     }
     sqlite3_finalize(st);
     sqlite3_close(db);
+    g_serverCpuMs = 0;
     return sum;
   }
 };
@@ -349,10 +383,14 @@ void BM_Fetch(benchmark::State& state) {
   const int rowsPerFetch = static_cast<int>(state.range(0));
   const Link link = static_cast<Link>(state.range(1));
   Checksum sum;
+  double cpu = 0;
   for (auto _ : state) {
+    const double own = OwnCpuMs();
     sum = P::Fetch(rowsPerFetch, link);
+    cpu += OwnCpuMs() - own + g_serverCpuMs;
     benchmark::DoNotOptimize(sum.sum);
   }
+  state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
   if (sum.rows != kRows) state.SkipWithError("not every row was read");
   state.counters["rows/s"] =
       benchmark::Counter(static_cast<double>(kRows), benchmark::Counter::kIsIterationInvariantRate);
@@ -360,8 +398,9 @@ void BM_Fetch(benchmark::State& state) {
 
 // ---- concurrent clients: each its own connection, point selects by key, then committed inserts ----
 
+// Elapsed seconds; the CPU time of both sides goes to cpuMs.
 template <class Client>
-double RunClients() {
+double RunClients(double& cpuMs) {
   std::barrier start(kClients + 1);
   std::atomic<int> failures{0};
   std::vector<std::thread> threads;
@@ -377,16 +416,25 @@ double RunClients() {
       for (int k = 0; k < kInsertsPerClient; ++k)
         if (!client.Insert(n * kInsertsPerClient + k, n)) ++failures;
     });
+  double server = 0;
+  for (auto& client : clients) server -= client->ServerCpuMs();
+  const double own = OwnCpuMs();
   start.arrive_and_wait();
   const auto begin = Clock::now();
   for (auto& t : threads) t.join();
   const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+  for (auto& client : clients) server += client->ServerCpuMs();
+  // The engine is one process for every connection: counted once, not once per client.
+  if (!Client::kServerPerClient) server /= kClients;
+  cpuMs = OwnCpuMs() - own + server;
   clients.clear();
   if (failures) Fail(std::to_string(failures.load()) + " client operations failed");
   return seconds;
 }
 
 struct OursClient {
+  static constexpr bool kServerPerClient = false;
+  double ServerCpuMs() const { return ProcessCpuMs(g_engine->pid()); }
   TAsaSession session;
   TAsaSQL select, insert;
   Variant value;
@@ -413,6 +461,8 @@ struct OursClient {
 };
 
 struct LibpqClient {
+  static constexpr bool kServerPerClient = true;
+  double ServerCpuMs() const { return ProcessCpuMs(PQbackendPID(c)); }
   PGconn* c;
   explicit LibpqClient(int) : c(PgConnect(false)) {
     PGresult* r = PQprepare(c, "sel", "select s from b where i = $1", 1, nullptr);
@@ -457,10 +507,14 @@ void ClearInserts(bool postgres) {
 template <class Client>
 void BM_Clients(benchmark::State& state) {
   constexpr bool postgres = std::is_same_v<Client, LibpqClient>;
+  double cpu = 0;
   for (auto _ : state) {
     ClearInserts(postgres);
-    state.SetIterationTime(RunClients<Client>());
+    double cpuMs = 0;
+    state.SetIterationTime(RunClients<Client>(cpuMs));
+    cpu += cpuMs;
   }
+  state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
   state.counters["ops/s"] = benchmark::Counter(kClients * (kSelectsPerClient + kInsertsPerClient),
                                                benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -474,11 +528,14 @@ void FetchArgs(benchmark::internal::Benchmark* b) {
 
 class Collector : public benchmark::ConsoleReporter {
  public:
-  std::map<std::string, double> ms;  // "BM_Fetch<Ours>/rows:25/tcp:0" -> median ms
+  std::map<std::string, double> ms, cpu;  // "BM_Fetch<Ours>/rows:25/tcp:0" -> median ms
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs)
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-        ms[r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args)] = r.GetAdjustedRealTime();
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+        const std::string key = r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args);
+        ms[key] = r.GetAdjustedRealTime();
+        if (auto it = r.counters.find("cpu_ms"); it != r.counters.end()) cpu[key] = it->second.value;
+      }
     ConsoleReporter::ReportRuns(runs);
   }
 };
@@ -512,24 +569,30 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&collector);
   benchmark::Shutdown();
 
-  auto median = [&](const std::string& key) {
-    auto it = collector.ms.find(key);
-    return it == collector.ms.end() ? 0.0 : it->second;
+  auto median = [](const std::map<std::string, double>& from, const std::string& key) {
+    auto it = from.find(key);
+    return it == from.end() ? 0.0 : it->second;
   };
-  std::printf("\nmedians (ms) and ratios of throughput (above 1: ours is faster)\n");
-  const double floor = median("BM_Fetch<SQLite>/rows:1000/tcp:0");
+  auto ratio = [](double peer, double ours) { return ours > 0 && peer > 0 ? peer / ours : 0.0; };
+  // One line: elapsed medians and CPU medians (client and server together), peer/ours ratios.
+  auto line = [&](const std::string& what, const std::string& ours, const std::string& peer, const char* goal) {
+    const double ow = median(collector.ms, ours), pw = median(collector.ms, peer);
+    const double oc = median(collector.cpu, ours), pc = median(collector.cpu, peer);
+    std::printf("  %-38s %9.1f %9.1f %6.2fx   %9.1f %9.1f %6.2fx   %s\n", what.c_str(), ow, pw, ratio(pw, ow), oc, pc,
+                ratio(pc, oc), goal);
+  };
+  std::printf("\nmedians in ms; ratio = peer / ours (above 1: ours is faster or cheaper)\n");
+  std::printf("  %-38s %9s %9s %7s   %9s %9s %7s   %s\n", "", "elapsed", "peer", "ratio", "cpu", "peer", "ratio",
+              "goal");
   for (int link : {0, 1})
     for (int rows : {1, 25, 1000}) {
       const std::string args = "/rows:" + std::to_string(rows) + "/tcp:" + std::to_string(link);
-      const double ours = median("BM_Fetch<Ours>" + args), peer = median("BM_Fetch<Libpq>" + args);
-      std::printf("  fetch %4d rows/call %-5s  Ours %9.1f  Libpq %9.1f  Libpq/Ours %5.2fx%s", rows,
-                  link ? "tcp" : "local", ours, peer, ours > 0 && peer > 0 ? peer / ours : 0.0,
-                  rows >= 25 ? " (goal >= 1)" : "");
-      if (rows == 1000) std::printf("  SQLite/Ours %.2fx (goal >= 0.3)", ours > 0 ? floor / ours : 0.0);
-      std::printf("\n");
+      const std::string what = "fetch " + std::to_string(rows) + (link ? " over tcp vs libpq" : " local vs libpq unix");
+      line(what, "BM_Fetch<Ours>" + args, "BM_Fetch<Libpq>" + args, rows >= 25 ? ">= 1" : "");
+      if (rows == 1000)
+        line("fetch 1000 vs SQLite in-process" + std::string(link ? " (tcp)" : ""), "BM_Fetch<Ours>" + args,
+             "BM_Fetch<SQLite>/rows:1000/tcp:0", ">= 0.3");
     }
-  const double ours = median("BM_Clients<Ours>"), peer = median("BM_Clients<Libpq>");
-  std::printf("  %d clients x (%d selects + %d commits)  Ours %9.1f  Libpq %9.1f  Libpq/Ours %5.2fx (goal >= 0.5)\n",
-              kClients, kSelectsPerClient, kInsertsPerClient, ours, peer, ours > 0 && peer > 0 ? peer / ours : 0.0);
+  line(std::to_string(kClients) + " clients vs libpq", "BM_Clients<Ours>", "BM_Clients<Libpq>", ">= 0.5");
   return 0;
 }
