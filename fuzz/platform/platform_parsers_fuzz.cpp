@@ -25,7 +25,7 @@ void Check(bool ok) {
 void Registry(std::string_view bytes) {
   RegistryFile rf;
   try {
-    rf = RegistryFile::Parse(bytes, "registry.reg");
+    rf = RegistryFile::Parse(std::string(bytes), "registry.reg");
   } catch (const WorkstationError&) {
     return;
   }
@@ -37,13 +37,13 @@ void Registry(std::string_view bytes) {
     std::string key = pending.back();
     pending.pop_back();
     ++seen;
-    for (const RegistryValue* v : rf.Values(key)) Check(rf.FindValue(key, v->name) != nullptr);
+    for (const RegistryValue& v : rf.Values(key)) Check(rf.FindValue(key, v.name).has_value());
     for (const std::string& sub : rf.SubKeys(key)) pending.push_back(key + "\\" + sub);
   }
   rf.SetValue("HKLM\\SYSTEM\\Fuzz", "TCPAllowedPorts", REG_MULTI_SZ, {'0', 0, 0, 0, 0, 0});
   RegistryFile again = RegistryFile::Parse(rf.Serialize(), "registry.reg");
-  const RegistryValue* v = again.FindValue("HKLM\\SYSTEM\\Fuzz", "tcpallowedports");
-  Check(v != nullptr && v->type == REG_MULTI_SZ && v->data.size() == 6);
+  const std::optional<RegistryValue> v = again.FindValue("HKLM\\SYSTEM\\Fuzz", "tcpallowedports");
+  Check(v.has_value() && v->type == REG_MULTI_SZ && v->data.size() == 6);
 }
 
 void Ini(std::string_view bytes) {

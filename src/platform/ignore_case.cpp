@@ -32,6 +32,12 @@ std::string FoldCase(std::string_view s) {
   return out;
 }
 
+std::uint32_t FoldedHash(std::string_view s) {
+  std::uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a over the capitals, folded to 32 bits
+  for (char c : s) h = (h ^ kUpper[static_cast<unsigned char>(c)]) * 0x100000001b3ull;
+  return static_cast<std::uint32_t>(h ^ (h >> 32));
+}
+
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), SameChar);
 }

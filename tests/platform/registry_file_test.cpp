@@ -43,16 +43,16 @@ TEST(RegistryFile, ReadsAnEditorExportInUtf16) {
   const std::string key =
       "hkey_local_machine\\system\\currentcontrolset\\services\\TCPIP\\Parameters\\Interfaces\\{a1}";
   ASSERT_TRUE(rf.KeyExists(key));
-  const RegistryValue* ports = rf.FindValue(key, "tcpallowedports");
-  ASSERT_NE(ports, nullptr);
+  const std::optional<RegistryValue> ports = rf.FindValue(key, "tcpallowedports");
+  ASSERT_TRUE(ports.has_value());
   EXPECT_EQ(ports->type, REG_MULTI_SZ);
   EXPECT_EQ(ports->data.size(), 24u);  // "2638", "46210", end of list
-  const RegistryValue* path = rf.FindValue(key, "Path");
-  ASSERT_NE(path, nullptr);
+  const std::optional<RegistryValue> path = rf.FindValue(key, "Path");
+  ASSERT_TRUE(path.has_value());
   EXPECT_EQ(path->type, REG_SZ);
   // "C:\Program Files\"Q"" as UTF-16 with its terminator
   EXPECT_EQ(path->data.size(), (std::string("C:\\Program Files\\\"Q\"").size() + 1) * 2);
-  EXPECT_NE(rf.FindValue(key, ""), nullptr);
+  EXPECT_TRUE(rf.FindValue(key, "").has_value());
   EXPECT_EQ(rf.FindValue(key, "EnableDHCP")->data, Bytes({1, 0, 0, 0}));
   // Parents of listed keys exist; short root names are accepted.
   EXPECT_TRUE(rf.KeyExists("HKLM\\SYSTEM\\CurrentControlSet"));
@@ -87,7 +87,7 @@ TEST(RegistryFile, NewValuesAndKeysAreAppendedInPlace) {
   EXPECT_NE(out.find("\"Blob\"=hex:01,ff\r\n\"InstallDirectory\"=\"C:\"\r\n"), std::string::npos) << out;
   EXPECT_NE(out.find("\r\n[HKLM\\SOFTWARE\\New\\Key]\r\n\"N\"=dword:0000002a\r\n"), std::string::npos) << out;
   RegistryFile again = RegistryFile::Parse(out, "registry.reg");
-  EXPECT_NE(again.FindValue("HKEY_LOCAL_MACHINE\\SOFTWARE\\New\\Key", "n"), nullptr);
+  EXPECT_TRUE(again.FindValue("HKEY_LOCAL_MACHINE\\SOFTWARE\\New\\Key", "n").has_value());
 }
 
 TEST(RegistryFile, Regedit4KeepsStringDataAsAnsiBytes) {
@@ -100,6 +100,55 @@ TEST(RegistryFile, Regedit4KeepsStringDataAsAnsiBytes) {
   rf.SetValue("HKLM\\X", "M", REG_MULTI_SZ, Bytes({'0', 0, 0, 0, 0, 0}));
   EXPECT_EQ(rf.Serialize(),
             "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\X]\r\n\"M\"=hex(7):30,00,00\r\n\"S\"=\"caf\xE9\"\r\n");
+}
+
+// A value listed again (in any letter case, in the same block or in a later block of the same
+// key) takes the place of the first listing with the later data, as an import does; the file
+// itself is written back unchanged. Large keys are indexed differently from small ones: both.
+TEST(RegistryFile, ValueListedTwiceKeepsItsPlaceWithTheLaterData) {
+  for (int count : {3, 200}) {
+    std::string file = "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\A]\r\n";
+    for (int i = 0; i < count; ++i) file += "\"v" + std::to_string(i) + "\"=dword:" + std::to_string(i) + "\r\n";
+    file += "\"V1\"=dword:aa\r\n[HKEY_LOCAL_MACHINE\\B]\r\n[hklm\\a]\r\n\"v0\"=\"zero\"\r\n\"V1\"=dword:bb\r\n";
+    RegistryFile rf = RegistryFile::Parse(file, "registry.reg");
+    EXPECT_EQ(rf.Serialize(), file);
+    const std::vector<RegistryValue> values = rf.Values("HKLM\\A");
+    ASSERT_EQ(values.size(), static_cast<std::size_t>(count)) << count;
+    EXPECT_EQ(values[0].name, "v0");
+    EXPECT_EQ(values[0].type, static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(values[1].name, "V1");
+    EXPECT_EQ(values[1].data, Bytes({0xbb, 0, 0, 0}));
+    EXPECT_EQ(values[2].name, "v2");
+    EXPECT_EQ(values[count - 1].name, "v" + std::to_string(count - 1));
+    EXPECT_EQ(rf.FindValue("HKLM\\A", "v1")->data, Bytes({0xbb, 0, 0, 0}));
+    EXPECT_FALSE(rf.FindValue("HKLM\\A", "v" + std::to_string(count)).has_value());
+    // A value set afterwards is found with the others, and a changed one keeps its place.
+    rf.SetValue("HKLM\\A", "New", REG_DWORD, Bytes({7, 0, 0, 0}));
+    rf.SetValue("HKLM\\A", "v2", REG_DWORD, Bytes({9, 0, 0, 0}));
+    EXPECT_EQ(rf.FindValue("HKLM\\A", "NEW")->data, Bytes({7, 0, 0, 0}));
+    EXPECT_EQ(rf.Values("HKLM\\A")[2].data, Bytes({9, 0, 0, 0}));
+    EXPECT_EQ(rf.FindValue("HKLM\\A", "v0")->type, static_cast<DWORD>(REG_SZ));
+  }
+}
+
+// Names whose hashes collide are still told apart, and merged only when they are the same name.
+TEST(RegistryKeys, ValuesWithEqualHashesAreToldApartByName) {
+  const std::vector<std::string> names = {"a", "b", "A", "c", "B", "a", "d"};
+  RegistryKeys::Key key;
+  for (std::size_t i = 0; i < names.size(); ++i) key.AddValue(42, static_cast<int>(100 + i));
+  key.Finish([&](std::size_t position) {
+    return FoldCase(names[static_cast<std::size_t>(key.valueEntries[position]) - 100]);
+  });
+  // a, b, c, d in their first places; a's and b's entries are their last listings.
+  EXPECT_EQ(key.valueEntries, (std::vector<int>{105, 104, 103, 106}));
+  const auto find = [&](const std::string& name) {
+    return key.Lookup(42, [&](std::size_t position) {
+      return FoldCase(names[static_cast<std::size_t>(key.valueEntries[position]) - 100]) == FoldCase(name);
+    });
+  };
+  EXPECT_EQ(find("B"), 1u);
+  EXPECT_EQ(find("d"), 3u);
+  EXPECT_EQ(find("e"), std::string::npos);
 }
 
 // A key line "levels" names below HKEY_LOCAL_MACHINE.

@@ -33,7 +33,7 @@ class FirewallStandInTest : public ::testing::Test {
     return admin;
   }
   static std::string ListValue(const std::string& list, const std::string& name) {
-    const platform::RegistryValue* v = nullptr;
+    std::optional<platform::RegistryValue> v;
     auto* ws = dynamic_cast<platform::Workstation*>(&platform::Current());
     v = ws->registryFile().FindValue(kPolicyKey + "StandardProfile\\" + list, name);
     if (!v) return "<missing>";
@@ -160,8 +160,9 @@ TEST_F(FirewallStandInTest, AdditionsAndRemovalsWriteTheCurrentProfile) {
 
   // What the object wrote is in the folder: a fresh read sees it.
   auto reopened = platform::Workstation::Open(b.folder());
-  EXPECT_NE(reopened->registryFile().FindValue(kPolicyKey + "StandardProfile\\GloballyOpenPorts\\List", "46212:tcp"),
-            nullptr);
+  EXPECT_TRUE(reopened->registryFile()
+                  .FindValue(kPolicyKey + "StandardProfile\\GloballyOpenPorts\\List", "46212:tcp")
+                  .has_value());
 }
 
 TEST_F(FirewallStandInTest, FirewallManagerLateBound) {

@@ -6,6 +6,7 @@
 // Reading is in registry_export_parser.cpp, the keys in registry_keys.h, writing the
 // file in registry_file_save.cpp.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,8 +23,9 @@ class RegistryFile {
 
   // Reads and parses a file; throws WorkstationError naming the file and the line.
   static RegistryFile Load(const std::string& hostPath, const std::string& displayName);
-  // Parses file bytes; displayName is what error messages call the file.
-  static RegistryFile Parse(std::string_view bytes, const std::string& displayName);
+  // Parses file bytes, which the file keeps as its text where it can (UTF-8 files); displayName
+  // is what error messages call the file.
+  static RegistryFile Parse(std::string bytes, const std::string& displayName);
 
   // Full key paths start with the root key's name ("HKEY_LOCAL_MACHINE\SOFTWARE\...", the short
   // forms HKLM and HKCR are accepted). Names are matched without regard to case.
@@ -31,8 +33,8 @@ class RegistryFile {
   // Names of the direct subkeys, as stored, in the order the registry enumerates them
   // (alphabetical, ignoring case).
   std::vector<std::string> SubKeys(std::string_view path) const;
-  const RegistryValue* FindValue(std::string_view keyPath, std::string_view name) const;
-  std::vector<const RegistryValue*> Values(std::string_view keyPath) const;
+  std::optional<RegistryValue> FindValue(std::string_view keyPath, std::string_view name) const;
+  std::vector<RegistryValue> Values(std::string_view keyPath) const;
 
   // Sets a value (data in the stored form), creating the key when it is missing. Only the
   // lines of that value (or of the new key) change in the written file.
@@ -49,13 +51,25 @@ class RegistryFile {
 
  private:
   friend class RegistryExportParser;
+  // Physical lines, each with its own line ending: a piece of the text as read, or a line the
+  // tool wrote (edit >= 0, an index into edits_).
   struct Entry {
-    std::string text;  // UTF-8, every physical line with its own line ending
+    std::size_t offset = 0;
+    std::uint32_t length = 0;
+    std::int32_t edit = -1;
   };
 
-  std::string FormatValueLine(const RegistryValue& v) const;
+  std::string_view EntryText(std::size_t i) const;
+  // The entry's text, made the tool's own line first when it is still a piece of the text.
+  std::string& EditEntry(std::size_t i);
+  void AddEntry(std::string text);
   void InsertEntry(int at, std::string text);
+  std::string FormatValueLine(const RegistryValue& v) const;
+  std::size_t FindValueIn(const RegistryKeys::Key& key, std::string_view name) const;
+  RegistryValue ValueAt(const RegistryKeys::Key& key, std::size_t position) const;
 
+  std::string text_;                // the file's text in UTF-8, as read
+  std::vector<std::string> edits_;  // lines the tool wrote
   std::vector<Entry> entries_;
   RegistryKeys keys_;
   Encoding encoding_ = Encoding::Utf8;

@@ -72,7 +72,10 @@ std::string RegistryFile::FormatValueLine(const RegistryValue& v) const {
 
 std::string RegistryFile::Serialize() const {
   std::string text;
-  for (const Entry& e : entries_) text += e.text;
+  std::size_t size = 0;
+  for (std::size_t i = 0; i < entries_.size(); ++i) size += EntryText(i).size();
+  text.reserve(size);
+  for (std::size_t i = 0; i < entries_.size(); ++i) text += EntryText(i);
   switch (encoding_) {
     case Encoding::Utf8:
       return text;

@@ -1,6 +1,8 @@
 #include "platform/workstation/registry_keys.h"
 
 #include <algorithm>
+#include <limits>
+#include <stdexcept>
 
 #include "platform/ignore_case.h"
 
@@ -33,26 +35,50 @@ std::string FoldKeyPath(std::string_view path) {
   return folded;
 }
 
-const RegistryValue* RegistryKeys::Key::FindValue(std::string_view name) const {
-  const std::size_t i = IndexOf(name);
-  return i == std::string::npos ? nullptr : &values[i];
-}
-
-std::size_t RegistryKeys::Key::IndexOf(std::string_view name) const {
-  auto it = index_.find(FoldCase(name));
-  return it == index_.end() ? std::string::npos : it->second;
-}
-
-std::size_t RegistryKeys::Key::PutValue(RegistryValue value, int entry) {
-  auto [it, added] = index_.try_emplace(FoldCase(value.name), values.size());
-  if (!added) {
-    values[it->second] = std::move(value);
-    valueEntries[it->second] = entry;
-    return it->second;
-  }
-  values.push_back(std::move(value));
+void RegistryKeys::Key::AddValue(std::uint32_t hash, int entry) {
+  if (valueEntries.size() >= std::numeric_limits<std::uint32_t>::max())
+    throw std::length_error("too many values in one key");
+  const Slot slot{hash, static_cast<std::uint32_t>(valueEntries.size())};
   valueEntries.push_back(entry);
-  return values.size() - 1;
+  if (!finished_) {
+    index_.push_back(slot);
+    return;
+  }
+  // The newest position is the greatest: it goes last among its hash.
+  auto it =
+      std::upper_bound(index_.begin(), index_.end(), hash, [](std::uint32_t h, const Slot& s) { return h < s.hash; });
+  index_.insert(it, slot);
+}
+
+// A stable sort by hash, linear in the number of values: four passes of a byte each.
+void RegistryKeys::Key::SortIndex() {
+  if (index_.size() <= 64) {
+    std::stable_sort(index_.begin(), index_.end(), [](const Slot& a, const Slot& b) { return a.hash < b.hash; });
+    return;
+  }
+  std::vector<Slot> other(index_.size());
+  for (int shift = 0; shift < 32; shift += 8) {
+    std::size_t start[257] = {};
+    for (const Slot& s : index_) ++start[((s.hash >> shift) & 0xFF) + 1];
+    for (int d = 0; d < 256; ++d) start[d + 1] += start[d];
+    for (const Slot& s : index_) other[start[(s.hash >> shift) & 0xFF]++] = s;
+    index_.swap(other);
+  }
+}
+
+// Removes the positions merged into earlier ones; the rest keep their order.
+void RegistryKeys::Key::DropMerged(std::vector<bool>& merged) {
+  std::vector<std::uint32_t> newPosition(valueEntries.size());
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < valueEntries.size(); ++i) {
+    newPosition[i] = static_cast<std::uint32_t>(kept);
+    if (!merged[i]) valueEntries[kept++] = valueEntries[i];
+  }
+  valueEntries.resize(kept);
+  std::size_t out = 0;
+  for (const Slot& s : index_)
+    if (!merged[s.position]) index_[out++] = Slot{s.hash, newPosition[s.position]};
+  index_.resize(out);
 }
 
 RegistryKeys::Key& RegistryKeys::Ensure(std::string_view path) {

@@ -30,7 +30,7 @@ class WsCom final : public ICom {
   HRESULT CLSIDFromProgID(std::u16string_view progId, GUID& clsid) override {
     std::string name = cp1252::FromUtf16(progId);
     if (name.empty() || name.find('\\') != std::string::npos) return CO_E_CLASSSTRING;
-    const RegistryValue* v = ws_.registryFile().FindValue("HKEY_CLASSES_ROOT\\" + name + "\\CLSID", "");
+    const std::optional<RegistryValue> v = ws_.registryFile().FindValue("HKEY_CLASSES_ROOT\\" + name + "\\CLSID", "");
     if (!v || v->type != REG_SZ) return CO_E_CLASSSTRING;
     auto g = GuidFromString(StoredText(*v));
     if (!g) return CO_E_CLASSSTRING;

@@ -26,16 +26,16 @@ class WsKey final : public IRegistryKey {
 
   std::vector<std::string> ValueNames() const override {
     std::vector<std::string> out;
-    for (const RegistryValue* v : ws_.registryFile().Values(path_)) out.push_back(v->name);
+    for (RegistryValue& v : ws_.registryFile().Values(path_)) out.push_back(std::move(v.name));
     return out;
   }
 
   bool ValueExists(std::string_view name) const override {
-    return ws_.registryFile().FindValue(path_, name) != nullptr;
+    return ws_.registryFile().FindValue(path_, name).has_value();
   }
 
   LONG QueryValue(std::string_view name, RegData& out) const override {
-    const RegistryValue* v = ws_.registryFile().FindValue(path_, name);
+    const std::optional<RegistryValue> v = ws_.registryFile().FindValue(path_, name);
     if (!v) return ERROR_FILE_NOT_FOUND;
     out.type = v->type;
     out.bytes = AnsiData(*v);

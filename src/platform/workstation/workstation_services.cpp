@@ -49,7 +49,7 @@ class WsService final : public IService {
 
  private:
   std::string BinaryPath() const {
-    const RegistryValue* v = ws_.registryFile().FindValue(std::string(kServicesKey) + name_, "ImagePath");
+    const std::optional<RegistryValue> v = ws_.registryFile().FindValue(std::string(kServicesKey) + name_, "ImagePath");
     return v ? StoredText(*v) : std::string();
   }
 
