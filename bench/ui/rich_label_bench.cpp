@@ -159,11 +159,15 @@ RUDOZ_LAYOUT_BENCH(Ours)
 
 class Collector : public benchmark::ConsoleReporter {
  public:
-  std::map<std::string, double> ms;  // "BM_Measure<Ours>/0" -> median ms
+  // "BM_Measure<Ours>/0" -> median ms, elapsed and CPU: on a busy machine the elapsed times
+  // carry the other programs' load, the CPU times only the contenders' work.
+  std::map<std::string, double> ms, cpu;
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs)
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
         ms[r.run_name.function_name + "/" + r.run_name.args] = r.GetAdjustedRealTime();
+        cpu[r.run_name.function_name + "/" + r.run_name.args] = r.GetAdjustedCPUTime();
+      }
     ConsoleReporter::ReportRuns(runs);
   }
 };
@@ -179,16 +183,19 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   Collector collector;
   benchmark::RunSpecifiedBenchmarks(&collector);
-  std::printf("\nmedians (ms) and QTextDocument / Ours (above 1: ours is faster)\n");
+  std::printf("\nmedians (ms), elapsed and CPU, and QTextDocument / Ours (above 1: ours is faster)\n");
   bool ok = true;
   for (const char* kind : {"BM_Measure", "BM_Draw"})
     for (const char* arg : {"0", "1"}) {
-      const double peer = collector.ms[std::string(kind) + "<TextDocument>/" + arg];
-      const double ours = collector.ms[std::string(kind) + "<Ours>/" + arg];
-      const double ratio = ours > 0 ? peer / ours : 0;
-      ok = ok && ratio >= 1;
-      std::printf("  %-10s %-6s QTextDocument %9.3f  Ours %9.3f  ratio %.2fx\n", kind + 3,
-                  arg[0] == '0' ? "200 KB" : "300 ch", peer, ours, ratio);
+      const std::string peerKey = std::string(kind) + "<TextDocument>/" + arg,
+                        oursKey = std::string(kind) + "<Ours>/" + arg;
+      const double peer = collector.ms[peerKey], ours = collector.ms[oursKey];
+      const double peerCpu = collector.cpu[peerKey], oursCpu = collector.cpu[oursKey];
+      const double ratio = ours > 0 ? peer / ours : 0, cpuRatio = oursCpu > 0 ? peerCpu / oursCpu : 0;
+      ok = ok && ratio >= 1 && cpuRatio >= 1;
+      std::printf(
+          "  %-10s %-6s elapsed: QTextDocument %9.3f  Ours %9.3f  ratio %5.2fx   cpu: %9.3f %9.3f  ratio %5.2fx\n",
+          kind + 3, arg[0] == '0' ? "200 KB" : "300 ch", peer, ours, ratio, peerCpu, oursCpu, cpuRatio);
     }
   std::printf("goal (at least as fast everywhere): %s\n", ok ? "met" : "NOT met");
   return 0;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
 #include <QPainter>
@@ -17,6 +18,7 @@
 #include "ui/qt_text.h"
 #include "ui/res_bitmap.h"
 #include "ui/rich_label.h"
+#include "ui/web_fetch.h"
 #include "xml/my_xml.h"
 
 namespace rudoz::ui {
@@ -40,10 +42,16 @@ QImage Decode(const QByteArray& data, const QByteArray& format) {
   return reader.read();
 }
 
+// Only regular files, and no bigger than a picture fetched from the web may be: a device such as
+// /dev/zero or a pipe named in markup would otherwise be read without end.
 QByteArray FileBytes(const QString& path) {
+  const QFileInfo info(path);
+  const qint64 cap = WebFetchLimits{}.MaxBytes;
+  if (!info.isFile() || info.size() > cap) return {};
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {};
-  return file.readAll();
+  QByteArray bytes = file.read(cap + 1);
+  return bytes.size() > cap ? QByteArray() : bytes;
 }
 
 QByteArray HexBytes(std::string_view text) {

@@ -206,6 +206,31 @@ void TKVPOSRichTable::RebuildTable() {
   }
 }
 
+// A cell spanning columns that is wider than the columns it spans (and the spacing between them)
+// widens them, or its text would be cut: the shortfall is shared out evenly, narrower spans
+// first so that a wide span sees the columns the narrower ones already needed.
+void TKVPOSRichTable::WidenColumnsForSpans() {
+  const int columns = static_cast<int>(colWidths_.size());
+  std::vector<std::pair<int, const TKVPOSRichCol*>> spanning;  // columns spanned within the grid, cell
+  for (const TKVPOSRichRow& row : rows_)
+    for (const TKVPOSRichCol& cell : row.Cells)
+      if (cell.ColSpan > 1 && cell.CellLabel && cell.Column < columns)
+        spanning.emplace_back(std::min(cell.ColSpan, columns - cell.Column), &cell);
+  std::stable_sort(spanning.begin(), spanning.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [span, cell] : spanning) {
+    const auto first = colWidths_.begin() + cell->Column;
+    std::int64_t have = static_cast<std::int64_t>(span - 1) * cellSpacing_;
+    for (auto c = first; c != first + span; ++c) have += *c;
+    const std::int64_t shortfall = cell->Bounds.Width() - have;
+    if (shortfall <= 0) continue;
+    for (int k = 0; k < span; ++k) {
+      // The remainder goes to the last columns, one pixel each.
+      const std::int64_t share = shortfall / span + (k >= span - shortfall % span ? 1 : 0);
+      first[k] = Clamp(first[k] + share);
+    }
+  }
+}
+
 void TKVPOSRichTable::Measure() {
   const unsigned flags = DT_EXPANDTABS | DT_CALCRECT;
   int columns = 0;
@@ -232,6 +257,7 @@ void TKVPOSRichTable::Measure() {
         int& width = colWidths_[static_cast<std::size_t>(cell.Column)];
         width = std::max(width, cell.Bounds.Width());
       }
+  WidenColumnsForSpans();
   rowHeights_.clear();
   for (const TKVPOSRichRow& row : rows_) rowHeights_.push_back(row.Bounds.Height());
   // Cell sizes over their spans, then their places.

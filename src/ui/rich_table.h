@@ -84,6 +84,7 @@ class TKVPOSRichTable : public QWidget {
 
  private:
   void Measure();
+  void WidenColumnsForSpans();
   // Fills and borders the cells (when painter is set) and places their labels; returns the
   // needed size.
   QSize DrawCells(QPainter* painter, bool placeLabels);

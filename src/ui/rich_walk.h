@@ -22,7 +22,7 @@ class TMyXMLNode;
 
 namespace rudoz::ui {
 
-struct LabelPicture;
+class LabelPicture;
 
 class RichWalk {
  public:

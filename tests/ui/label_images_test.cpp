@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QBuffer>
@@ -140,6 +141,26 @@ TEST_F(LabelImages, SourcesTakeTheRoomOfTheirPicture) {
   for (const Case& c : cases) {
     label->SetCaption("a" + c.markup);
     EXPECT_EQ(label->width(), Width("a") + c.width) << c.markup;
+  }
+}
+
+TEST_F(LabelImages, OnlyRegularFilesWithinTheCapAreRead) {
+  // A device read to its end never ends, a pipe without a writer blocks the open itself.
+  ASSERT_EQ(mkfifo((dir + "pipe.png").c_str(), 0600), 0);
+  {
+    QFile big(QString::fromStdString(dir + "big.png"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write(Encoded({4, 4}, Qt::red, "png"));
+    ASSERT_TRUE(big.resize(WebFetchLimits{}.MaxBytes + 1));
+  }
+  WriteFile("fits.png", Encoded({4, 4}, Qt::red, "png"));
+  struct {
+    std::string data;
+    int width;
+  } cases[] = {{"/dev/zero", 0}, {dir + "pipe.png", 0}, {"big.png", 0}, {".", 0}, {"fits.png", 4}};
+  for (const auto& c : cases) {
+    label->SetCaption("a<img source=\"file\" data=\"" + c.data + "\" type=\"png\"/>");
+    EXPECT_EQ(label->width(), Width("a") + c.width) << c.data;
   }
 }
 

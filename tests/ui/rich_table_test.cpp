@@ -41,6 +41,49 @@ TEST_F(RichTable, ColumnsTakeTheirWidestCellAndSpansAddSpacing) {
   EXPECT_EQ(t->ColCount(), 2);
 }
 
+TEST_F(RichTable, ASpanningCellWidensTheColumnsItSpans) {
+  const char* text = "a caption far wider than both columns";
+  struct {
+    std::string markup;
+    std::size_t row;           // where the spanning cell is
+    std::vector<int> columns;  // the single cells' own widths below it, one per spanned column
+  } cases[] = {
+      {"<table cellspacing=\"3\"><tr><td>a</td><td>bb</td></tr><tr><td colspan=\"2\">" + std::string(text) +
+           "</td></tr></table>",
+       1,
+       {CellW("a"), CellW("bb")}},
+      {"<table cellspacing=\"3\"><tr><td colspan=\"3\">" + std::string(text) +
+           "</td></tr><tr><td>a</td><td>bb</td><td>c</td></tr></table>",
+       0,
+       {CellW("a"), CellW("bb"), CellW("c")}},
+      // Alone in the grid: the columns it spans exist only through it.
+      {"<table cellspacing=\"3\"><tr><td colspan=\"2\">" + std::string(text) + "</td></tr></table>", 0, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.markup);
+    auto* t = Table(c.markup);
+    t->move(0, 0);
+    t->PlaceLabels();
+    const TKVPOSRichCol& wide = t->Rows()[c.row].Cells[0];
+    EXPECT_EQ(wide.Bounds.Width(), CellW(text));
+    EXPECT_EQ(t->width(), 3 + CellW(text) + 3);
+    EXPECT_GE(wide.CellLabel->width(), Width(text));
+    if (c.columns.empty()) continue;
+    // The shortfall is shared evenly (the remainder to the last columns), so the single cells
+    // end where the spanning one ends.
+    const int n = static_cast<int>(c.columns.size());
+    int have = 3 * (n - 1);
+    for (int w : c.columns) have += w;
+    const int shortfall = CellW(text) - have;
+    ASSERT_GT(shortfall, 0);
+    const auto& singles = t->Rows()[1 - c.row].Cells;
+    for (int k = 0; k < n; ++k)
+      EXPECT_EQ(singles[static_cast<std::size_t>(k)].Bounds.Width(),
+                c.columns[static_cast<std::size_t>(k)] + shortfall / n + (k >= n - shortfall % n ? 1 : 0));
+    EXPECT_EQ(singles.back().Bounds.Right, wide.Bounds.Right);
+  }
+}
+
 TEST_F(RichTable, RowSpansPushTheNextRowsCells) {
   auto* t = Table("<table><tr><td rowspan=\"2\">tall</td><td>x</td></tr><tr><td>y</td></tr></table>");
   ASSERT_EQ(t->Rows().size(), 2u);
@@ -112,6 +155,20 @@ TEST_F(RichTable, HugeNumbersStayBounded) {
       "<tr><td colspan=\"2147483647\" rowspan=\"2147483647\" width=\"-9\">a</td><td>b</td></tr></table>");
   EXPECT_EQ(t->ColCount(), 2147483647);
   EXPECT_LE(t->width(), 1 << 24);
+}
+
+TEST_F(RichTable, TenThousandNestedTablesBuildOnlyAFewLevels) {
+  std::string markup;
+  for (int i = 0; i < 10000; ++i) markup += "<table tag=\"1\" cellpadding=\"-4\"><tr><td colspan=\"-2\">";
+  markup += "core";
+  for (int i = 0; i < 10000; ++i) markup += "</td></tr></table>";
+  auto* t = Table(markup);
+  t->PlaceLabels();
+  ASSERT_EQ(t->Rows().size(), 1u);
+  label->SetCaption(markup);
+  Paint();
+  // Tables inside cells are built a few levels deep, not once per level of the markup.
+  EXPECT_LE(form.findChildren<TKVPOSRichTable*>().size(), 20);
 }
 
 TEST_F(RichTable, LabelsEmbedTablesWithUniqueNames) {
