@@ -8,17 +8,13 @@
 #include "app/main_window_layout.h"
 #include "app/startup_check.h"
 #include "app/verification_pass.h"
-#include "connect/ndb_sql_connection.h"
-#include "connect/test_connection.h"
 #include "platform/cp1252.h"
 #include "platform/text.h"
 
 namespace rudoz {
 namespace {
 
-// The dialog's limits: its edits' maximum lengths and its time-out box's range.
-constexpr std::size_t kTestConnectCompanyLength = 20;
-constexpr std::size_t kTestConnectComputerLength = 40;
+// The test-connect dialog's time-out box's range.
 constexpr int kTestConnectMinTimeOut = 5;
 constexpr int kTestConnectMaxTimeOut = 300;
 
@@ -135,33 +131,6 @@ bool ParseTestConnectOptions(const std::vector<std::string>& args, TConsoleTestC
     }
   }
   return true;
-}
-
-int RunConsoleTestConnect(std::ostream& out, const TConsoleTestConnect& options) {
-  TConsoleReport report(out);
-  if (!ProgramIsInInstallationDirectory()) {
-    report.Show(mtInformation, kNotInInstallationDirectory, TMsgButtons::OK);
-    return 2;
-  }
-  // The pass only finds the name the dialog would be given; the window shows nothing of it here.
-  std::ostringstream silent;
-  TConsoleReport pass(silent);
-  TPassResults results;
-  try {
-    RunVerificationPass(pass, results);
-  } catch (const std::exception&) {
-    // The window's button works after a pass that an error ended, with what it found so far.
-  }
-  // What the dialog's edits can hold.
-  std::string company = options.company.value_or(results.FCompanyDataName);
-  if (company.size() > kTestConnectCompanyLength) company.resize(kTestConnectCompanyLength);
-  std::string computer = options.computer.value_or(connect::DialogComputerName());
-  if (computer.size() > kTestConnectComputerLength) computer.resize(kTestConnectComputerLength);
-  const std::unique_ptr<connect::TNDBSQLConnection> connection = connect::CreateProductConnection();
-  const connect::TTestConnectAnswer answer =
-      connect::TestConnect(*connection, company, computer, options.timeOut, options.memoryLink);
-  report.Show(answer.Connected ? mtInformation : mtError, answer.Text, TMsgButtons::OK);
-  return answer.Connected ? 0 : 1;
 }
 
 int RunConsoleReport(std::ostream& out) {
